@@ -1,0 +1,27 @@
+#include "shell/Messages.h"
+
+#include <cstdio>
+
+namespace vantrel {
+namespace {
+
+class StderrSink final : public MessageSink {
+public:
+    void showMessage(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+StderrSink defaultSink;
+MessageSink *current = &defaultSink;
+
+} // namespace
+
+MessageSink &messages() { return *current; }
+
+MessageSink *setMessageSink(MessageSink *sink)
+{
+    MessageSink *old = current;
+    current = sink ? sink : &defaultSink;
+    return old == &defaultSink ? nullptr : old;
+}
+
+} // namespace vantrel

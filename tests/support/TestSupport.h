@@ -1,0 +1,44 @@
+#pragma once
+// Shared helpers of the tests: a temporary folder, the recorded messages, fixture paths.
+#include <string>
+#include <vector>
+
+#include "shell/Messages.h"
+
+namespace vantrel::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Installs itself as the message sink for its lifetime and keeps the texts in order.
+class RecordedMessages : public MessageSink {
+public:
+    RecordedMessages();
+    ~RecordedMessages() override;
+    void showMessage(const std::string &text) override { texts.push_back(text); }
+    void showError(const std::string &text) override { errors.push_back(text); }
+    std::vector<std::string> texts;
+    std::vector<std::string> errors;
+
+private:
+    MessageSink *previous_;
+};
+
+// Path of a fixture file under tests/ (VANTREL_TEST_DATA).
+std::string fixturePath(const std::string &relative);
+
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &bytes);
+
+} // namespace vantrel::test
