@@ -169,16 +169,29 @@ struct LogTable::Impl {
             throw TableError("No log table is open.");
     }
 
+    void beginBatch()
+    {
+        if (!inBatch) {
+            execOrThrow(db, "BEGIN");
+            inBatch = true;
+        }
+    }
+
+    // Counts one more write in the batch, and commits a full one.
+    void wrote(int n)
+    {
+        batched += n;
+        if (batched >= kBatchSize)
+            commitBatch();
+    }
+
     // Hands the pending records to the engine, inside the open batch.
     void writePending()
     {
         if (pending.rows == 0)
             return;
         try {
-            if (!inBatch) {
-                execOrThrow(db, "BEGIN");
-                inBatch = true;
-            }
+            beginBatch();
             const char *base = pending.bytes.data();
             auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
                 for (int f = 0; f < kFieldCount; ++f)
@@ -201,15 +214,14 @@ struct LogTable::Impl {
                     run(insert.get());
                 }
             }
-            batched += pending.rows;
+            const int rows = pending.rows;
             pending.rows = 0;
             pending.bytes.clear();
+            wrote(rows);
         } catch (...) {
             rollBack();
             throw;
         }
-        if (batched >= kBatchSize)
-            commitBatch();
     }
 
     void commitBatch()
@@ -244,6 +256,20 @@ struct LogTable::Impl {
         if (current > recCount)
             current = 0;
         cachedRecNo = 0;
+        // Edits and marks of the batch are undone too: read them back from the file.
+        try {
+            loadDeleted();
+            computePass();
+        } catch (const TableError &) {
+        }
+        recomputeVisible();
+    }
+
+    [[noreturn]] void failWrite(const char *what)
+    {
+        const std::string msg = std::string(what) + ": " + sqlite3_errmsg(db);
+        rollBack();
+        throw TableError(msg);
     }
 
     void recomputeVisible()
@@ -646,7 +672,8 @@ void LogTable::writeField(int64_t recno, int field, std::string_view value)
         throw TableError("Field " + std::to_string(field) + " is not in the table.");
     if (recno < 1 || recno > d->recCount)
         throw TableError("Record " + std::to_string(recno) + " is not in the table.");
-    d->commitBatch();
+    d->writePending();
+    d->beginBatch();
     Statement &u = d->updateField[field];
     if (!u)
         u = Statement(d->db, "UPDATE log SET " + quoted(kLogFields[field].name) + " = ?2 WHERE rowid = ?1");
@@ -657,8 +684,9 @@ void LogTable::writeField(int64_t recno, int field, std::string_view value)
     sqlite3_reset(u.get());
     sqlite3_clear_bindings(u.get());
     if (rc != SQLITE_DONE)
-        d->fail("Cannot store the record");
+        d->failWrite("Cannot store the record");
     d->cachedRecNo = 0;
+    d->wrote(1);
     const bool before = d->visible.test(recno - 1);
     d->refreshPass(recno);
     d->refreshVisible(recno);
@@ -677,7 +705,8 @@ void LogTable::markDeleted(int64_t recno, bool deleted)
     d->requireOpen();
     if (recno < 1 || recno > d->recCount)
         throw TableError("Record " + std::to_string(recno) + " is not in the table.");
-    d->commitBatch();
+    d->writePending();
+    d->beginBatch();
     sqlite3_stmt *s = d->markOne.get();
     sqlite3_bind_int64(s, 1, recno);
     if (deleted)
@@ -687,7 +716,8 @@ void LogTable::markDeleted(int64_t recno, bool deleted)
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
-        d->fail("Cannot mark the record");
+        d->failWrite("Cannot mark the record");
+    d->wrote(1);
     const bool before = d->visible.test(recno - 1);
     d->deleted.set(recno - 1, deleted);
     d->refreshVisible(recno);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -364,4 +366,41 @@ TEST_F(LogTableTest, AnInterruptedBatchLeavesASoundTable)
     EXPECT_EQ(table.read(100)[fDomain], "committed");
     const int64_t before = table.recCount();
     EXPECT_EQ(table.append(makeRecord("next")), before + 1);
+}
+
+// A disk that fills in the middle of a batch: the append reports the failure, the table and its counts
+// go back to what the last commit stored, and the file stays sound.
+TEST_F(LogTableTest, AFailedWriteRollsBackToTheLastCommit)
+{
+    createAndOpen();
+    for (int i = 0; i < 50; ++i)
+        table.append(makeRecord("committed"));
+    table.close();
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        LogTable t;
+        t.openPath(path);
+        t.markDeleted(3);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(std::filesystem::file_size(path) + 256 * 1024);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            for (int i = 0; i < 200000; ++i)
+                t.append(makeRecord("more"));
+            t.flush();
+            _exit(10);   // the write should have failed
+        } catch (const TableError &) {
+        }
+        if (t.recCount() != 50 || t.count() != 50 || t.isDeleted(3))
+            _exit(11);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(integrity(path), "ok");
+    table.openPath(path);
+    EXPECT_EQ(table.recCount(), 50);
 }
