@@ -104,6 +104,14 @@ bool ordered(CmpOp op, const T &c)   // c is the sign of a comparison
 
 } // namespace
 
+// What one evaluation has learnt of its record: ctod() of each field, read at most once.
+struct Evaluation {
+    explicit Evaluation(const FieldSource &r) : record(r) {}
+    const FieldSource &record;
+    uint32_t datesRead = 0;
+    int64_t dates[kFieldCount];
+};
+
 struct FilterExpression::Program {
     std::vector<Node> nodes;
     std::vector<uint32_t> children;
@@ -118,31 +126,36 @@ struct FilterExpression::Program {
         return std::string_view(pool.data() + o.offset, o.length);
     }
 
-    int64_t date(const DateOperand &o, const FieldSource &record) const
+    static int64_t date(const DateOperand &o, Evaluation &ev)
     {
         if (o.field < 0)
             return o.value;
-        return parseMdy(record.field(o.field)).value_or(kBlankDate);
+        uint32_t bit = uint32_t(1) << o.field;
+        if (!(ev.datesRead & bit)) {
+            ev.dates[o.field] = parseMdy(ev.record.field(o.field)).value_or(kBlankDate);
+            ev.datesRead |= bit;
+        }
+        return ev.dates[o.field];
     }
 
-    bool evaluate(uint32_t index, const FieldSource &record) const
+    bool evaluate(uint32_t index, Evaluation &ev) const
     {
         const Node &n = nodes[index];
         switch (n.kind) {
         case NodeKind::All:
             for (uint32_t i = 0; i < n.count; ++i)
-                if (!evaluate(children[n.first + i], record))
+                if (!evaluate(children[n.first + i], ev))
                     return false;
             return true;
         case NodeKind::Any:
             for (uint32_t i = 0; i < n.count; ++i)
-                if (evaluate(children[n.first + i], record))
+                if (evaluate(children[n.first + i], ev))
                     return true;
             return false;
         case NodeKind::Not:
-            return !evaluate(n.first, record);
+            return !evaluate(n.first, ev);
         case NodeKind::CompareText: {
-            std::string_view a = text(n.leftText, record), b = text(n.rightText, record);
+            std::string_view a = text(n.leftText, ev.record), b = text(n.rightText, ev.record);
             bool fa = n.leftText.fold, fb = n.rightText.fold;
             switch (n.op) {
             case CmpOp::BeginsWith: return beginsWith(a, fa, b, fb);
@@ -152,7 +165,7 @@ struct FilterExpression::Program {
             }
         }
         case NodeKind::CompareDate: {
-            int64_t a = date(n.leftDate, record), b = date(n.rightDate, record);
+            int64_t a = date(n.leftDate, ev), b = date(n.rightDate, ev);
             int c = a < b ? -1 : a > b ? 1 : 0;
             // "=" and "==" both mean the same date; "<>" different dates.
             if (n.op == CmpOp::BeginsWith)
@@ -582,7 +595,10 @@ bool FilterExpression::empty() const { return !program_; }
 
 bool FilterExpression::evaluate(const FieldSource &record) const
 {
-    return !program_ || program_->evaluate(program_->root, record);
+    if (!program_)
+        return true;
+    Evaluation ev(record);
+    return program_->evaluate(program_->root, ev);
 }
 
 uint32_t FilterExpression::fieldsUsed() const { return program_ ? program_->fields : 0; }
