@@ -423,7 +423,6 @@ TEST_F(LogTableTest, TheFilterIsKeptByTheObjectAndAppliedToTheNextTable)
 
     const std::string other = dir.file("other.dbf");
     ASSERT_TRUE(LogTable::create(other));
-    LogTable::create(other);
     table.openPath(other);
     table.append(makeRecord("x", "404"));
     table.append(makeRecord("y", "200"));
