@@ -104,8 +104,8 @@ private:
 
     private:
         void grow();
-        std::vector<int32_t> slots_;
-        std::vector<uint64_t> hashes_;
+        // Each slot: the upper 32 bits of the hash, then the line + 1 (0 for an empty slot).
+        std::vector<uint64_t> slots_;
         size_t used_ = 0;
     };
     static uint64_t foldedHash(std::string_view value);
