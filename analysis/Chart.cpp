@@ -1157,6 +1157,11 @@ void drawPies(QPainter &p, const ChartSpec &spec, const Prepared &data, const Me
 
 } // namespace
 
+std::vector<double> chartValueTicks(double lo, double hi, int maxIntervals, bool integral)
+{
+    return ticksOf(niceScale(finite(lo), finite(hi), maxIntervals, integral));
+}
+
 void drawChart(QPainter &painter, const ChartSpec &spec, const QRect &rect)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

@@ -120,6 +120,10 @@ inline constexpr int kMaxChartSeries = 250;
 // italic 12-pixel type.
 ChartFooter standardChartFooter(const QString &webAddress);
 
+// The tick values of a value axis that must show lo..hi (and 0) with at most about maxIntervals steps:
+// round steps of 1, 2 or 5 times a power of ten, and whole steps only when integral is set.
+std::vector<double> chartValueTicks(double lo, double hi, int maxIntervals, bool integral);
+
 // The palette colour of position index (series, or point of a single coloured series).
 QColor chartPaletteColor(int index);
 
