@@ -80,15 +80,17 @@ protected:
     static void SetUpTestSuite()
     {
         ensureCoreApplication();
-        server = new FtpTestServer(64 * 1024, 64 * 1024);
+        suite.start(64 * 1024, 64 * 1024);
+        server = suite.get();
     }
     static void TearDownTestSuite()
     {
-        delete server;
+        suite.stop();
         server = nullptr;
     }
     void SetUp() override
     {
+        ASSERT_NE(server, nullptr) << suite.error();
         log.attach(ftp);
         ftp.setRemoteHost(server->host());
     }
@@ -111,11 +113,13 @@ protected:
         ftp.setAction(ftpUpload);
     }
 
+    static SuiteFtpServer suite;
     static FtpTestServer *server;
     TFTP ftp;
     EventLog log;
     TempDir local;
 };
+SuiteFtpServer FtpClientTest::suite;
 FtpTestServer *FtpClientTest::server = nullptr;
 
 TEST_F(FtpClientTest, DownloadReplacesTheLocalFileByteForByteWithEventsInOrderOnTheGuiThread)

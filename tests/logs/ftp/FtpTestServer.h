@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -56,7 +57,9 @@ public:
     // server cuts the connections.
     explicit FtpTestServer(int throttle = 64 * 1024, int dropAfter = 64 * 1024)
     {
-        const std::string script = fixturePath("logs/ftp/ftp_server.py");
+        std::string script = fixturePath("logs/ftp/ftp_server.py");
+        if (!std::filesystem::exists(script))  // beside this header, when the fixture folder is not given
+            script = (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
         std::vector<std::string> pythons;
         if (const char *p = std::getenv("VANTREL_PYTHON"))
             pythons.push_back(p);
@@ -127,6 +130,28 @@ private:
     TempDir side_;
     QProcess process_;
     int port_ = 0;
+};
+
+// The server of a test suite: started by SetUpTestSuite, stopped by TearDownTestSuite. A server that
+// does not start fails every test of the suite with the reason (in SetUp), instead of leaving them
+// skipped.
+class SuiteFtpServer {
+public:
+    void start(int throttle = 64 * 1024, int dropAfter = 64 * 1024)
+    {
+        try {
+            server_ = std::make_unique<FtpTestServer>(throttle, dropAfter);
+        } catch (const std::exception &e) {
+            error_ = e.what();
+        }
+    }
+    void stop() { server_.reset(); }
+    FtpTestServer *get() const { return server_.get(); }
+    const std::string &error() const { return error_; }
+
+private:
+    std::unique_ptr<FtpTestServer> server_;
+    std::string error_;
 };
 
 } // namespace vantrel::test

@@ -20,24 +20,31 @@ namespace {
 
 class TransferWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new FtpTestServer(64 * 1024, 64 * 1024); }
+    static void SetUpTestSuite()
+    {
+        suite.start(64 * 1024, 64 * 1024);
+        server = suite.get();
+    }
     static void TearDownTestSuite()
     {
-        delete server;
+        suite.stop();
         server = nullptr;
     }
     void SetUp() override
     {
+        ASSERT_NE(server, nullptr) << suite.error();
         ctx.FTP1.setRemoteHost(server->host());
         ctx.FTP1.setUser("reader");
         ctx.FTP1.setPassword("reader-pw");
     }
 
+    static SuiteFtpServer suite;
     static FtpTestServer *server;
     TempDir local;
     TestUploadContext ctx;
     TTransferProgressWindow window{ctx};
 };
+SuiteFtpServer TransferWindowTest::suite;
 FtpTestServer *TransferWindowTest::server = nullptr;
 
 TEST_F(TransferWindowTest, IsAToolWindowOnTopWithItsDesignTexts)

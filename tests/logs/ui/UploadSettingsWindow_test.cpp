@@ -53,15 +53,20 @@ std::string bytes(size_t n, char seed)
 
 class UploadWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new FtpTestServer(64 * 1024, 64 * 1024); }
+    static void SetUpTestSuite()
+    {
+        suite.start(64 * 1024, 64 * 1024);
+        server = suite.get();
+    }
     static void TearDownTestSuite()
     {
-        delete server;
+        suite.stop();
         server = nullptr;
     }
 
     void SetUp() override
     {
+        ASSERT_NE(server, nullptr) << suite.error();
         ctx.UploadDefaultsValue = UploadDefaults{server->host(), "", "report.htm", "writer", "writer-pw"};
         // A report as a run leaves it: the page in its folder, the images beside it.
         std::filesystem::create_directories(local.file("Daily"));
@@ -84,6 +89,7 @@ protected:
         return window->exec();
     }
 
+    static SuiteFtpServer suite;
     static FtpTestServer *server;
     RecordedMessages messages;
     TempDir local;
@@ -92,6 +98,7 @@ protected:
     std::unique_ptr<TUploadSettingsWindow> window;  // made in SetUp, once the defaults are set
     std::string page;
 };
+SuiteFtpServer UploadWindowTest::suite;
 FtpTestServer *UploadWindowTest::server = nullptr;
 
 TEST_F(UploadWindowTest, IsLaidOutAsTheUploadWindowWithTheDefaultsInItsEdits)
