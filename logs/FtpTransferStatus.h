@@ -22,4 +22,16 @@ public:
     virtual void hideStatus() = 0;
 };
 
+// Hides the status window when a road ends, however it ends (failures and Cancel included).
+class HideStatusAtEnd {
+public:
+    explicit HideStatusAtEnd(FtpTransferStatus &status) : status_(status) {}
+    ~HideStatusAtEnd() { status_.hideStatus(); }
+    HideStatusAtEnd(const HideStatusAtEnd &) = delete;
+    HideStatusAtEnd &operator=(const HideStatusAtEnd &) = delete;
+
+private:
+    FtpTransferStatus &status_;
+};
+
 } // namespace vantrel

@@ -14,18 +14,6 @@ bool isFile(const std::string &path)
     return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-// Hides the status window when the road ends, however it ends.
-class HideAtEnd {
-public:
-    explicit HideAtEnd(FtpTransferStatus &status) : status_(status) {}
-    ~HideAtEnd() { status_.hideStatus(); }
-    HideAtEnd(const HideAtEnd &) = delete;
-    HideAtEnd &operator=(const HideAtEnd &) = delete;
-
-private:
-    FtpTransferStatus &status_;
-};
-
 } // namespace
 
 std::string uploadDirectoryWithSlash(const std::string &directory)
@@ -55,7 +43,7 @@ void prepareReportUpload(TFTP &ftp, const ReportUpload &upload)
 int sendReportFiles(UploadContext &context, FtpTransferStatus &status, const ReportUpload &upload)
 {
     TFTP &ftp = context.ftp();
-    HideAtEnd hide(status);
+    HideStatusAtEnd hide(status);
     status.beginRoad(upload.server, kTransferUploading);
     context.setCancelTransfer(false);
 
