@@ -4,6 +4,8 @@
 #include <string>
 
 #include "logs/ClogParser.h"
+#include "logs/LogTable.h"
+#include "support/TestSupport.h"
 
 using namespace vantrel;
 
@@ -181,6 +183,30 @@ TEST(ClogMonths, NamesAndNumbers)
         EXPECT_EQ(MonthToInt(other), 1) << other;
     for (int other : {0, 13, -1, 100})
         EXPECT_EQ(IntToMonth(other), "01") << other;
+}
+
+// Through a real table: values too long for their field are cut there; a failed line stores nothing.
+TEST(ImportCLOGLine, AppendsTheRecordCutByTheTable)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(LogTable::create(dir.file("t.dbf")));
+    LogTable table;
+    table.openPath(dir.file("t.dbf"));
+    const std::string host = "a-rather-long-host-name-of-forty-chars.uk";
+    ImportCLOGLine(table, host + " identity-token user-name [10/Oct/2000:13:55:36 -0700] \"PROPFIND "
+                              "/dav/folder/ HTTP/1.1-extended\" 207 -");
+    EXPECT_THROW(ImportCLOGLine(table, withDate("31/Apr/2000")), ConversionError);
+    ASSERT_EQ(table.recCount(), 1);
+    const Record r = table.read(1);
+    EXPECT_EQ(r[fDomain], host);
+    EXPECT_EQ(r[fPassword], "identity-token");
+    EXPECT_EQ(r[fUser], "user-name");
+    EXPECT_EQ(r[fCommand], "PROP");
+    EXPECT_EQ(r[fProtocol], "HTTP/1.1-e");
+    EXPECT_EQ(r[fTime], "13:55:36 -0700");
+    EXPECT_EQ(r[fDate], "10/10/00");
+    EXPECT_EQ(r[fBytes], "-");
+    EXPECT_EQ(r[fDomExt], "uk");
 }
 
 } // namespace
