@@ -18,8 +18,9 @@ namespace {
 // Marks a database file as one of our log tables ("VTLG").
 constexpr int kApplicationId = 0x56544C47;
 constexpr int kFormatVersion = 1;
-// Appends are committed in batches of this many records.
+// Appends are committed in batches of this many records, and written this many rows a statement.
 constexpr int kBatchSize = 65536;
+constexpr int kRowsPerInsert = 32;
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -118,7 +119,7 @@ struct LogTable::Impl {
     sqlite3 *db = nullptr;
     std::string directory, fileName, path;
     uint64_t generation = 0;   // changes at every open and close; scanners compare it
-    Statement insert, readOne, markOne;
+    Statement insert, insertMany, readOne, markOne;
     Statement updateField[kFieldCount];
     int64_t recCount = 0;
     RecordBits pass;      // the filter lets the record through
@@ -126,11 +127,20 @@ struct LogTable::Impl {
     RecordBits visible;   // what scans, counts and the grid see
     int64_t current = 0;
     bool inBatch = false;
-    int batched = 0;
+    int batched = 0;            // records written since the transaction began
+    int64_t committedCount = 0; // records in the file at the last commit
+
+    // Appended records not yet handed to the engine: their stored bytes and where each value lies.
+    struct Pending {
+        std::string bytes;
+        uint32_t offset[kRowsPerInsert][kFieldCount];
+        uint32_t length[kRowsPerInsert][kFieldCount];
+        int rows = 0;
+    } pending;
 
     // the current record, read once
-    mutable int64_t cachedRecNo = 0;
-    mutable Record cached;
+    int64_t cachedRecNo = 0;
+    Record cached;
 
     // ---- the bound view ----
     std::map<int, Listener> listeners;
@@ -140,6 +150,8 @@ struct LogTable::Impl {
     void notify(Change change, int64_t recno)
     {
         if (suspended > 0)
+            return;
+        if (listeners.empty())
             return;
         auto copy = listeners;   // a listener may remove itself
         for (auto &[id, l] : copy)
@@ -157,13 +169,107 @@ struct LogTable::Impl {
             throw TableError("No log table is open.");
     }
 
+    void beginBatch()
+    {
+        if (!inBatch) {
+            execOrThrow(db, "BEGIN");
+            inBatch = true;
+        }
+    }
+
+    // Counts one more write in the batch, and commits a full one.
+    void wrote(int n)
+    {
+        batched += n;
+        if (batched >= kBatchSize)
+            commitBatch();
+    }
+
+    // Hands the pending records to the engine, inside the open batch.
+    void writePending()
+    {
+        if (pending.rows == 0)
+            return;
+        try {
+            beginBatch();
+            const char *base = pending.bytes.data();
+            auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
+                for (int f = 0; f < kFieldCount; ++f)
+                    sqlite3_bind_text(st, firstParam + f, base + pending.offset[row][f], int(pending.length[row][f]),
+                                      SQLITE_STATIC);
+            };
+            auto run = [&](sqlite3_stmt *st) {
+                const int rc = sqlite3_step(st);
+                sqlite3_reset(st);
+                if (rc != SQLITE_DONE)
+                    fail("Cannot store the record");
+            };
+            if (pending.rows == kRowsPerInsert) {
+                for (int r = 0; r < kRowsPerInsert; ++r)
+                    bindRow(insertMany.get(), r, r * kFieldCount + 1);
+                run(insertMany.get());
+            } else {
+                for (int r = 0; r < pending.rows; ++r) {
+                    bindRow(insert.get(), r, 1);
+                    run(insert.get());
+                }
+            }
+            const int rows = pending.rows;
+            pending.rows = 0;
+            pending.bytes.clear();
+            wrote(rows);
+        } catch (...) {
+            rollBack();
+            throw;
+        }
+    }
+
     void commitBatch()
     {
+        writePending();
         if (!inBatch)
             return;
         inBatch = false;
         batched = 0;
-        execOrThrow(db, "COMMIT");
+        try {
+            execOrThrow(db, "COMMIT");
+        } catch (...) {
+            rollBack();
+            throw;
+        }
+        committedCount = recCount;
+    }
+
+    // After a failed write: the file keeps what the last commit stored, and so does the object.
+    void rollBack()
+    {
+        if (inBatch || sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inBatch = false;
+        batched = 0;
+        pending.rows = 0;
+        pending.bytes.clear();
+        recCount = committedCount;
+        pass.truncate(recCount);
+        deleted.truncate(recCount);
+        visible.truncate(recCount);
+        if (current > recCount)
+            current = 0;
+        cachedRecNo = 0;
+        // Edits and marks of the batch are undone too: read them back from the file.
+        try {
+            loadDeleted();
+            computePass();
+        } catch (const TableError &) {
+        }
+        recomputeVisible();
+    }
+
+    [[noreturn]] void failWrite(const char *what)
+    {
+        const std::string msg = std::string(what) + ": " + sqlite3_errmsg(db);
+        rollBack();
+        throw TableError(msg);
     }
 
     void recomputeVisible()
@@ -238,9 +344,10 @@ struct LogTable::Impl {
         visible.set(i, pass.test(i) && !(deletedHidden && deleted.test(i)));
     }
 
-    Record readRecord(int64_t recno) const
+    Record readRecord(int64_t recno)
     {
         requireOpen();
+        writePending();
         if (recno < 1 || recno > recCount)
             throw TableError("Record " + std::to_string(recno) + " is not in the table.");
         if (recno == cachedRecNo)
@@ -272,6 +379,7 @@ struct LogTable::Impl {
         } catch (const TableError &) {
         }
         insert = Statement();
+        insertMany = Statement();
         readOne = Statement();
         markOne = Statement();
         for (auto &s : updateField)
@@ -299,9 +407,9 @@ LogTable::~LogTable() { d->closeDb(); }
 
 static bool createSchema(sqlite3 *db, std::string *error)
 {
-    std::string sql = "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
+    std::string sql = "PRAGMA page_size = 16384; PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
                       "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";"
-                      "PRAGMA journal_mode = WAL;"
+                      "PRAGMA journal_mode = DELETE;"
                       "CREATE TABLE log(";
     for (int i = 0; i < kFieldCount; ++i)
         sql += quoted(kLogFields[i].name) + " TEXT, ";
@@ -390,7 +498,7 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
         throw TableError("Cannot open log table " + path + ": it is not a file.");
 
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         throw TableError("Cannot open log table " + path + ": " + msg);
@@ -427,7 +535,7 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
         if (!fits || n != kFieldCount + 1)
             reject(notOurs);
     }
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; "
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
                      "PRAGMA cache_size = -65536; PRAGMA mmap_size = 1073741824",
                  nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 2000);
@@ -435,14 +543,24 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
     d->db = db;
     ++d->generation;
     try {
-        d->insert = Statement(db, "INSERT INTO log(rowid, " + allColumns() + ") VALUES(?17, ?1, ?2, ?3, ?4, ?5, "
-                                  "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+        // Record numbers are rowids given by the engine: one past the largest, which is recCount.
+        std::string row = "(?";
+        for (int i = 1; i < kFieldCount; ++i)
+            row += ", ?";
+        row += ")";
+        const std::string insert = "INSERT INTO log(" + allColumns() + ") VALUES";
+        d->insert = Statement(db, insert + row);
+        std::string many = insert;
+        for (int r = 0; r < kRowsPerInsert; ++r)
+            many += (r ? ", " : "") + row;
+        d->insertMany = Statement(db, many);
         d->readOne = Statement(db, "SELECT " + allColumns() + " FROM log WHERE rowid = ?1");
         d->markOne = Statement(db, "UPDATE log SET _deleted = ?2 WHERE rowid = ?1");
         Statement count(db, "SELECT max(rowid) FROM log");
         if (sqlite3_step(count.get()) != SQLITE_ROW)
             d->fail("Cannot read the log table");
         d->recCount = sqlite3_column_int64(count.get(), 0);
+        d->committedCount = d->recCount;
         d->loadDeleted();
         d->computePass();
     } catch (...) {
@@ -472,6 +590,8 @@ std::string LogTable::fileName() const { return d->fileName; }
 
 void LogTable::setFilter(const std::string &expression)
 {
+    if (d->db)
+        d->writePending();
     FilterExpression compiled;
     std::string error;
     try {
@@ -514,30 +634,24 @@ int LogTable::fieldCount() const { return d->db ? kFieldCount : 0; }
 int64_t LogTable::append(const std::string_view *values, int n)
 {
     d->requireOpen();
+    Impl::Pending &p = d->pending;
+    const int row = p.rows;
     std::string_view stored[kFieldCount];
-    for (int i = 0; i < kFieldCount; ++i)
+    for (int i = 0; i < kFieldCount; ++i) {
         stored[i] = i < n ? storedForm(i, values[i]) : std::string_view();
-    if (!d->inBatch) {
-        execOrThrow(d->db, "BEGIN");
-        d->inBatch = true;
+        p.offset[row][i] = uint32_t(p.bytes.size());
+        p.length[row][i] = uint32_t(stored[i].size());
+        p.bytes.append(stored[i]);
     }
     const int64_t recno = d->recCount + 1;
-    sqlite3_stmt *s = d->insert.get();
-    for (int i = 0; i < kFieldCount; ++i)
-        sqlite3_bind_text(s, i + 1, stored[i].data() ? stored[i].data() : "", int(stored[i].size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 17, recno);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    if (rc != SQLITE_DONE)
-        d->fail("Cannot store the record");
     d->recCount = recno;
+    ++p.rows;
     const bool passes = d->filter.empty() || d->filter.evaluate(ViewFields(stored));
     d->pass.push_back(passes);
     d->deleted.push_back(false);
     d->visible.push_back(passes);
-    if (++d->batched >= kBatchSize)
-        d->commitBatch();
+    if (p.rows == kRowsPerInsert)
+        d->writePending();
     if (passes)
         d->notify(Change::Appended, recno);
     return recno;
@@ -558,7 +672,8 @@ void LogTable::writeField(int64_t recno, int field, std::string_view value)
         throw TableError("Field " + std::to_string(field) + " is not in the table.");
     if (recno < 1 || recno > d->recCount)
         throw TableError("Record " + std::to_string(recno) + " is not in the table.");
-    d->commitBatch();
+    d->writePending();
+    d->beginBatch();
     Statement &u = d->updateField[field];
     if (!u)
         u = Statement(d->db, "UPDATE log SET " + quoted(kLogFields[field].name) + " = ?2 WHERE rowid = ?1");
@@ -569,8 +684,9 @@ void LogTable::writeField(int64_t recno, int field, std::string_view value)
     sqlite3_reset(u.get());
     sqlite3_clear_bindings(u.get());
     if (rc != SQLITE_DONE)
-        d->fail("Cannot store the record");
+        d->failWrite("Cannot store the record");
     d->cachedRecNo = 0;
+    d->wrote(1);
     const bool before = d->visible.test(recno - 1);
     d->refreshPass(recno);
     d->refreshVisible(recno);
@@ -589,7 +705,8 @@ void LogTable::markDeleted(int64_t recno, bool deleted)
     d->requireOpen();
     if (recno < 1 || recno > d->recCount)
         throw TableError("Record " + std::to_string(recno) + " is not in the table.");
-    d->commitBatch();
+    d->writePending();
+    d->beginBatch();
     sqlite3_stmt *s = d->markOne.get();
     sqlite3_bind_int64(s, 1, recno);
     if (deleted)
@@ -599,7 +716,8 @@ void LogTable::markDeleted(int64_t recno, bool deleted)
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
-        d->fail("Cannot mark the record");
+        d->failWrite("Cannot mark the record");
+    d->wrote(1);
     const bool before = d->visible.test(recno - 1);
     d->deleted.set(recno - 1, deleted);
     d->refreshVisible(recno);
@@ -774,6 +892,7 @@ LogTable::Scanner LogTable::scan(uint32_t fieldMask) const
         }
     }
     sql += " FROM log WHERE rowid >= ?1 ORDER BY rowid";
+    d->writePending();
     state->stmt = Statement(d->db, sql);
     state->seek(1);
     return Scanner(std::move(state));

@@ -29,6 +29,22 @@ void RecordBits::push_back(bool value)
         blocksDirty_ = true;
 }
 
+void RecordBits::truncate(int64_t n)
+{
+    if (n >= size_)
+        return;
+    if (n < 0)
+        n = 0;
+    words_.resize(size_t((n + 63) >> 6));
+    if (n & 63)
+        words_.back() &= (uint64_t(1) << (n & 63)) - 1;
+    size_ = n;
+    count_ = 0;
+    for (uint64_t w : words_)
+        count_ += std::popcount(w);
+    blocksDirty_ = true;
+}
+
 void RecordBits::set(int64_t i, bool value)
 {
     uint64_t &w = words_[size_t(i >> 6)];

@@ -12,6 +12,8 @@ class RecordBits {
 public:
     void assign(int64_t size, bool value);
     void push_back(bool value);
+    // Keeps the first n bits.
+    void truncate(int64_t n);
     bool test(int64_t i) const { return (words_[size_t(i >> 6)] >> (i & 63)) & 1u; }
     void set(int64_t i, bool value);
     int64_t size() const { return size_; }

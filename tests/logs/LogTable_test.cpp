@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -364,4 +366,80 @@ TEST_F(LogTableTest, AnInterruptedBatchLeavesASoundTable)
     EXPECT_EQ(table.read(100)[fDomain], "committed");
     const int64_t before = table.recCount();
     EXPECT_EQ(table.append(makeRecord("next")), before + 1);
+}
+
+// A disk that fills in the middle of a batch: the append reports the failure, the table and its counts
+// go back to what the last commit stored, and the file stays sound.
+TEST_F(LogTableTest, AFailedWriteRollsBackToTheLastCommit)
+{
+    createAndOpen();
+    for (int i = 0; i < 50; ++i)
+        table.append(makeRecord("committed"));
+    table.close();
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        LogTable t;
+        t.openPath(path);
+        t.markDeleted(3);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(std::filesystem::file_size(path) + 256 * 1024);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            for (int i = 0; i < 200000; ++i)
+                t.append(makeRecord("more"));
+            t.flush();
+            _exit(10);   // the write should have failed
+        } catch (const TableError &) {
+        }
+        if (t.recCount() != 50 || t.count() != 50 || t.isDeleted(3))
+            _exit(11);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(integrity(path), "ok");
+    table.openPath(path);
+    EXPECT_EQ(table.recCount(), 50);
+}
+
+TEST_F(LogTableTest, TheFilterIsKeptByTheObjectAndAppliedToTheNextTable)
+{
+    createAndOpen();
+    for (auto code : {"200", "404", "404", "500"})
+        table.append(makeRecord("a", code));
+    table.setFilter("(upper(Code)==\"404\")");
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_EQ(table.recCount(), 4);
+    table.append(makeRecord("b", "404"));   // appends are tested against the filter
+    table.append(makeRecord("c", "200"));
+    EXPECT_EQ(table.count(), 3);
+    std::vector<int64_t> seen;
+    for (auto s = table.scan(0); s.next();)
+        seen.push_back(s.recNo());
+    EXPECT_EQ(seen, (std::vector<int64_t>{2, 3, 5}));
+
+    const std::string other = dir.file("other.dbf");
+    ASSERT_TRUE(LogTable::create(other));
+    table.openPath(other);
+    table.append(makeRecord("x", "404"));
+    table.append(makeRecord("y", "200"));
+    EXPECT_EQ(table.filter(), "(upper(Code)==\"404\")");
+    EXPECT_EQ(table.count(), 1);
+    table.openPath(path);
+    EXPECT_EQ(table.count(), 3);
+
+    table.writeField(1, fCode, "404");       // an edit that lets a record through
+    EXPECT_EQ(table.count(), 4);
+    table.writeField(2, fCode, "200");
+    EXPECT_EQ(table.count(), 3);
+    ASSERT_TRUE(table.first());
+    EXPECT_EQ(table.recNo(), 1);
+    ASSERT_TRUE(table.next());
+    EXPECT_EQ(table.recNo(), 3);
+
+    table.setFilter("");
+    EXPECT_EQ(table.count(), table.recCount());
 }
