@@ -274,6 +274,8 @@ TEST_F(ClogImport, IntoAnOpenTableCountsFromWhatItHeld)
     for (int i = 0; i < 1005; ++i)
         table.append(Record{"old"});
     table.markDeleted(3);   // visible and counted during the import
+    table.setFilter("Domain = \"zzz\"");   // removed for the import
+    ASSERT_EQ(table.count(), 0);
     writeFile(clog, lines(12));
     RecordingHost host(table);
     ImportCLOGFile(host, table, clog, dir.file("unused.dbf"));
@@ -283,6 +285,8 @@ TEST_F(ClogImport, IntoAnOpenTableCountsFromWhatItHeld)
     EXPECT_FALSE(std::filesystem::exists(dir.file("unused.dbf")));
     EXPECT_TRUE(table.deletedHidden());
     EXPECT_EQ(table.count(), 1016);
+    // The global filter is put back by UpdateDatabaseFilter, which this host leaves alone.
+    EXPECT_EQ(table.filter(), "");
     EXPECT_TRUE(host.RefilterNeeded);
 }
 
