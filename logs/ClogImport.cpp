@@ -8,6 +8,10 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "logs/ClogParser.h"
 #include "logs/Errors.h"
 #include "logs/LogTable.h"
@@ -33,6 +37,26 @@ struct StopTable {
     }
 };
 constexpr StopTable kStops;
+
+// Index of the first CR, LF or Ctrl-Z in p[0..n), or n.
+size_t findStop(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                         _mm_cmpeq_epi8(block, eof));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < n && !kStops.stop[p[i]])
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -104,9 +128,7 @@ bool ClogLineReader::next(std::string_view &line)
         return false;
     for (;;) {
         const unsigned char *data = reinterpret_cast<const unsigned char *>(buf_.data());
-        size_t i = scan_;
-        while (i < end_ && !kStops.stop[data[i]])
-            ++i;
+        const size_t i = scan_ + findStop(data + scan_, end_ - scan_);
         if (i < end_) {
             const char c = char(data[i]);
             if (c == 26) {   // the end of the file; nothing after it is read

@@ -1,6 +1,12 @@
 #include "logs/ClogParser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "logs/Dates.h"
 #include "logs/LogTable.h"
@@ -19,6 +25,25 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char upperAZ(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 char lowerAZ(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
+// Index of the first c in p[0..n), or n.
+inline size_t findByte(const char *p, size_t n, char c)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, needle));
+        if (hits)
+            return i + size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == c)
+            return i;
+    return n;
+}
+
 // The line read left to right. Positions past the end hold nothing: a token read there is empty.
 class Cursor {
 public:
@@ -30,9 +55,7 @@ public:
     {
         if (pos_ >= line_.size())
             return {};
-        size_t end = line_.find(stop, pos_);
-        if (end == std::string_view::npos)
-            end = line_.size();
+        const size_t end = pos_ + findByte(line_.data() + pos_, line_.size() - pos_, stop);
         std::string_view t = line_.substr(pos_, end - pos_);
         pos_ = end;
         return t;
@@ -95,6 +118,67 @@ std::string_view IntToMonth(int month)
     return month >= 1 && month <= 12 ? kMonthNumbers[size_t(month - 1)] : kMonthNumbers[0];
 }
 
+namespace {
+
+struct DecodedDate {
+    int month = 1;
+    int weekday = 0;
+    int week = 0;
+    bool digits = false;   // day and year written as plain digits
+};
+
+DecodedDate decodeDateUncached(std::string_view t)
+{
+    char name[3];
+    size_t n = 0;
+    if (t.size() >= 4)
+        name[n++] = upperAZ(t[3]);
+    if (t.size() >= 5)
+        name[n++] = lowerAZ(t[4]);
+    if (t.size() >= 6)
+        name[n++] = lowerAZ(t[5]);
+    DecodedDate dd;
+    dd.month = MonthToInt(std::string_view(name, n));
+
+    const std::string_view dayText = part(t, 0, 2);
+    const std::string_view yearText = part(t, 7, 4);
+    int day = 0, year = 0;
+    if (!toInteger(dayText, day))
+        notAnInteger(dayText);
+    if (!toInteger(yearText, year))
+        notAnInteger(yearText);
+    if (!isValidDate(year, dd.month, day))
+        throw ConversionError("Invalid argument to date encode");
+
+    const CivilDate date{year, dd.month, day};
+    dd.weekday = weekdaySunday0(date);
+    dd.week = weekNumber(date);
+    dd.digits = digitAt(t, 1) && digitAt(t, 2) && digitAt(t, 8) && digitAt(t, 9) && digitAt(t, 10) && digitAt(t, 11);
+    return dd;
+}
+
+// Only the first 11 characters of the token count, and lines of one log mostly repeat the date of the
+// line before: the last date decoded is kept.
+const DecodedDate &decodeDate(std::string_view t)
+{
+    struct Last {
+        char key[11];
+        size_t size = SIZE_MAX;
+        DecodedDate date;
+    };
+    thread_local Last last;
+    const std::string_view key = t.substr(0, sizeof last.key);
+    if (key.size() != last.size || std::memcmp(key.data(), last.key, key.size()) != 0) {
+        last.size = SIZE_MAX;
+        last.date = decodeDateUncached(key);
+        std::memcpy(last.key, key.data(), key.size());
+        last.size = key.size();
+    }
+    return last.date;
+}
+
+} // namespace
+
 void parseClogLine(std::string_view line, ClogRecord &out)
 {
     auto &f = out.fields;
@@ -132,41 +216,18 @@ void parseClogLine(std::string_view line, ClogRecord &out)
 
     // The date token: day "/" month name "/" year, at fixed positions.
     {
-        char name[3];
-        size_t n = 0;
-        if (t.size() >= 4)
-            name[n++] = upperAZ(t[3]);
-        if (t.size() >= 5)
-            name[n++] = lowerAZ(t[4]);
-        if (t.size() >= 6)
-            name[n++] = lowerAZ(t[5]);
-        const int month = MonthToInt(std::string_view(name, n));
-
-        const std::string_view dayText = part(t, 0, 2);
-        const std::string_view yearText = part(t, 7, 4);
-        int day = 0, year = 0;
-        if (!toInteger(dayText, day))
-            notAnInteger(dayText);
-        if (!toInteger(yearText, year))
-            notAnInteger(yearText);
-        if (!isValidDate(year, month, day))
-            throw ConversionError("Invalid argument to date encode");
-
-        const CivilDate date{year, month, day};
-        f[fDayOfWeek] = kWeekdayNames[size_t(weekdaySunday0(date))];
-        const int week = weekNumber(date);
-        if (week >= 10) {
-            out.week_[0] = char('0' + week / 10);
-            out.week_[1] = char('0' + week % 10);
+        const DecodedDate &dd = decodeDate(t);
+        f[fDayOfWeek] = kWeekdayNames[size_t(dd.weekday)];
+        if (dd.week >= 10) {
+            out.week_[0] = char('0' + dd.week / 10);
+            out.week_[1] = char('0' + dd.week % 10);
             f[fWeek] = std::string_view(out.week_, 2);
         } else {
-            out.week_[0] = char('0' + week);
+            out.week_[0] = char('0' + dd.week);
             f[fWeek] = std::string_view(out.week_, 1);
         }
-
-        if (digitAt(t, 1) && digitAt(t, 2) && digitAt(t, 8) && digitAt(t, 9) && digitAt(t, 10)
-            && digitAt(t, 11)) {
-            const std::string_view mm = IntToMonth(month);
+        if (dd.digits) {
+            const std::string_view mm = IntToMonth(dd.month);
             char *d = out.date_;
             d[0] = mm[0];
             d[1] = mm[1];

@@ -118,10 +118,14 @@ class ClogLine : public testing::TestWithParam<LineCase> {};
 TEST_P(ClogLine, GivesItsFields)
 {
     const LineCase &c = GetParam();
-    ClogRecord r;
-    parseClogLine(c.line, r);
-    for (const auto &[field, value] : c.expected)
-        EXPECT_EQ(r[field], value) << kLogFields[size_t(field)].name;
+    // Each line parsed after a different one and after itself: nothing carries over but the result.
+    for (const std::string &before : {kWorked, c.line}) {
+        ClogRecord r;
+        parseClogLine(before, r);
+        parseClogLine(c.line, r);
+        for (const auto &[field, value] : c.expected)
+            EXPECT_EQ(r[field], value) << kLogFields[size_t(field)].name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ClogLine, testing::ValuesIn(kLineCases),
@@ -160,12 +164,16 @@ TEST_P(ClogLineFailure, RaisesTheConversionMessage)
 {
     const FailureCase &c = GetParam();
     ClogRecord r;
-    try {
-        parseClogLine(c.line, r);
-        FAIL() << "no conversion error";
-    } catch (const ConversionError &e) {
-        EXPECT_EQ(std::string(e.what()), c.message);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            parseClogLine(c.line, r);
+            ADD_FAILURE() << "no conversion error";
+        } catch (const ConversionError &e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
+    parseClogLine(kWorked, r);
+    EXPECT_EQ(r[fDate], "10/10/00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ClogLineFailure, testing::ValuesIn(kFailureCases),
