@@ -1,5 +1,7 @@
 #include "analysis/CompareItems.h"
 
+#include <cstring>
+
 #include "logs/Dates.h"
 #include "logs/LogFields.h"
 
@@ -42,8 +44,19 @@ bool equalsFolded(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldByte(static_cast<unsigned char>(a[i])) != foldByte(static_cast<unsigned char>(b[i])))
+    // The same reads of both texts, word by word.
+    const char *pa = a.data(), *pb = b.data();
+    const size_t n = a.size();
+    auto load64 = [](const char *q) { uint64_t w; std::memcpy(&w, q, 8); return w; };
+    auto same = [](uint64_t x, uint64_t y) { return x == y || foldWord(x) == foldWord(y); };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (!same(load64(pa + i), load64(pb + i)))
+                return false;
+        return same(load64(pa + n - 8), load64(pb + n - 8));
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (foldByte(static_cast<unsigned char>(pa[i])) != foldByte(static_cast<unsigned char>(pb[i])))
             return false;
     return true;
 }

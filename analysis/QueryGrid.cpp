@@ -1,6 +1,7 @@
 #include "analysis/QueryGrid.h"
 
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "analysis/CompareItems.h"
@@ -28,11 +29,11 @@ static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) <
 
 uint64_t QueryGrid::foldedHash(std::string_view value)
 {
-    uint64_t h = 0xcbf29ce484222325ull ^ value.size();
-    for (unsigned char c : value) {
-        h ^= foldByte(c);
-        h *= 0x100000001b3ull;
-    }
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ value.size();
+    forEachWord(value, [&h](uint64_t w) {
+        h = (h ^ foldWord(w)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    });
     // Final mix, so that the upper half (the slot tag and position) depends on every byte.
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
@@ -41,47 +42,49 @@ uint64_t QueryGrid::foldedHash(std::string_view value)
     return h ^ (h >> 33);
 }
 
-int QueryGrid::LabelIndex::find(std::string_view value, const std::vector<std::string> &labels,
-                                uint64_t hash) const
+int QueryGrid::LabelIndex::find(std::string_view value, uint64_t hash) const
 {
     if (slots_.empty())
         return -1;
     const size_t mask = slots_.size() - 1;
-    const uint64_t tag = hash >> 32;
+    const uint32_t tag = uint32_t(hash >> 32);
     for (size_t i = size_t(tag) & mask;; i = (i + 1) & mask) {
-        const uint64_t slot = slots_[i];
-        if (slot == 0)
+        const Slot &slot = slots_[i];
+        if (slot.line == 0)
             return -1;
-        const int line = int(uint32_t(slot)) - 1;
-        if ((slot >> 32) == tag && equalsFolded(labels[size_t(line)], value))
-            return line;
+        if (slot.tag == tag && equalsFolded(std::string_view(arena_.data() + slot.offset, slot.size), value))
+            return int(slot.line) - 1;
     }
 }
 
-void QueryGrid::LabelIndex::insert(int line, uint64_t hash)
+void QueryGrid::LabelIndex::insert(int line, std::string_view value, uint64_t hash)
 {
-    if ((used_ + 1) * 2 > slots_.size())
+    if ((used_ + 1) * 10 > slots_.size() * 7)   // at most 70 % full
         grow();
     const size_t mask = slots_.size() - 1;
-    size_t i = size_t(hash >> 32) & mask;
-    while (slots_[i] != 0)
+    const uint32_t tag = uint32_t(hash >> 32);
+    size_t i = size_t(tag) & mask;
+    while (slots_[i].line != 0)
         i = (i + 1) & mask;
-    slots_[i] = ((hash >> 32) << 32) | uint64_t(uint32_t(line + 1));
+    if (arena_.size() + value.size() > UINT32_MAX)
+        throw std::length_error("QueryGrid: labels beyond 4 GiB");
+    slots_[i] = Slot{tag, uint32_t(line + 1), uint32_t(arena_.size()), uint32_t(value.size())};
+    arena_.insert(arena_.end(), value.begin(), value.end());
     ++used_;
 }
 
 // A slot's position comes from its tag, so a grown table places the slots again without the labels.
 void QueryGrid::LabelIndex::grow()
 {
-    std::vector<uint64_t> old = std::move(slots_);
+    std::vector<Slot> old = std::move(slots_);
     const size_t size = old.empty() ? 64 : old.size() * 2;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{});
     const size_t mask = size - 1;
-    for (uint64_t slot : old) {
-        if (slot == 0)
+    for (const Slot &slot : old) {
+        if (slot.line == 0)
             continue;
-        size_t i = size_t(slot >> 32) & mask;
-        while (slots_[i] != 0)
+        size_t i = size_t(slot.tag) & mask;
+        while (slots_[i].line != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
     }
@@ -184,12 +187,12 @@ int QueryGrid::findOrAddRow(std::string_view value)
     if (lastRow_ >= 0 && labels_[size_t(lastRow_)] == value)
         return lastRow_;
     const uint64_t h = foldedHash(value);
-    int line = rowIndex_.find(value, labels_, h);
+    int line = rowIndex_.find(value, h);
     if (line < 0) {
         line = int(labels_.size());
         labels_.emplace_back(value);
         rowOrder_.push_back(line);
-        rowIndex_.insert(line, h);
+        rowIndex_.insert(line, value, h);
         if (dense_)
             denseCells_.emplace_back();
     }
@@ -206,12 +209,12 @@ int QueryGrid::findOrAddColumn(std::string_view value)
     if (lastCol_ >= 0 && headers_[size_t(lastCol_)] == value)
         return lastCol_;
     const uint64_t h = foldedHash(value);
-    int line = colIndex_.find(value, headers_, h);
+    int line = colIndex_.find(value, h);
     if (line < 0) {
         line = int(headers_.size());
         headers_.emplace_back(value);
         colOrder_.push_back(line);
-        colIndex_.insert(line, h);
+        colIndex_.insert(line, value, h);
     }
     lastCol_ = line;
     return line;

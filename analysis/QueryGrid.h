@@ -101,16 +101,24 @@ private:
         int64_t value = 0;
         bool counted = false;
     };
-    // Open-addressing index of labels by their folded text; values are physical line numbers.
+    // Open-addressing index of labels by their folded text. Each slot holds the hash's upper half,
+    // the line and where the label's bytes lie in the index's own arena, so that a look-up touches
+    // the slot and the bytes it compares, nothing else.
     class LabelIndex {
     public:
-        int find(std::string_view value, const std::vector<std::string> &labels, uint64_t hash) const;
-        void insert(int line, uint64_t hash);
+        int find(std::string_view value, uint64_t hash) const;
+        void insert(int line, std::string_view value, uint64_t hash);
 
     private:
+        struct Slot {
+            uint32_t tag = 0;
+            uint32_t line = 0;   // line + 1; 0 for an empty slot
+            uint32_t offset = 0;
+            uint32_t size = 0;
+        };
         void grow();
-        // Each slot: the upper 32 bits of the hash, then the line + 1 (0 for an empty slot).
-        std::vector<uint64_t> slots_;
+        std::vector<Slot> slots_;
+        std::vector<char> arena_;
         size_t used_ = 0;
     };
     static uint64_t foldedHash(std::string_view value);
