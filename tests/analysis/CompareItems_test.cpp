@@ -121,3 +121,38 @@ TEST(CompareItems, WholeNumbersReachTheEndsOf64Bits)
 }
 
 } // namespace
+
+namespace {
+
+std::string foldedReference(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return s;
+}
+
+TEST(EqualsFolded, AgreesWithByteByByteFoldingAtEveryLength)
+{
+    // Bytes around the letters and with the high bit set, where word-wise folding could go wrong.
+    const std::string pool = std::string("aAzZ@[`{_09 ") + "\xc1\xe1\xda\xfa\x80\xff";
+    uint32_t x = 12345;
+    auto next = [&] { x = x * 1664525u + 1013904223u; return x >> 8; };
+    for (int round = 0; round < 20000; ++round) {
+        const size_t n = next() % 21;
+        std::string a, b;
+        for (size_t k = 0; k < n; ++k) {
+            a += pool[next() % pool.size()];
+            const char c = a.back();
+            // b: the same byte, its other case, or (rarely) another byte
+            const unsigned r = next() % 8;
+            b += r == 0 ? pool[next() % pool.size()] : r < 4 && c >= 'a' && c <= 'z' ? char(c - 32) : c;
+        }
+        ASSERT_EQ(equalsFolded(a, b), foldedReference(a) == foldedReference(b)) << a << " / " << b;
+        ASSERT_EQ(compareFolded(a, b) == 0, foldedReference(a) == foldedReference(b));
+    }
+    EXPECT_FALSE(equalsFolded("abc", "abcd"));
+    EXPECT_TRUE(equalsFolded("", ""));
+}
+
+} // namespace

@@ -317,3 +317,30 @@ TEST(FieldsUsedBy, NamesWhatDoQueryReads)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QueryGridLookUp, CaseVariantsOfManyLabelsFindTheirFirstRow)
+{
+    // Thousands of labels of every length, each met again in other letter cases: the hashed look-up
+    // must send every variant to the row of the first spelling, in order of first appearance.
+    QueryGrid g("File", false);
+    std::vector<std::string> labels;
+    for (int k = 0; k < 5000; ++k) {
+        std::string l = std::to_string(k) + "-" + std::string(size_t(k % 23), 'a' + char(k % 26)) + "file";
+        labels.push_back(l);
+    }
+    for (size_t k = 0; k < labels.size(); ++k)
+        ASSERT_EQ(g.findOrAddRow(labels[k]), int(k) + 2);
+    for (size_t k = 0; k < labels.size(); ++k) {
+        std::string upper = labels[k];
+        for (char &c : upper)
+            if (c >= 'a' && c <= 'z' && (c + k) % 2)
+                c = char(c - 32);
+        ASSERT_EQ(g.findOrAddRow(upper), int(k) + 2) << upper;
+    }
+    EXPECT_EQ(g.rowCount(), 5002);
+    EXPECT_EQ(g.label(2), labels[0]);
+}
+
+} // namespace
