@@ -549,7 +549,7 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
             reject(notOurs);
     }
     sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-                     "PRAGMA cache_size = -65536; PRAGMA mmap_size = 1073741824",
+                     "PRAGMA cache_size = -16384",
                  nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 2000);
 
