@@ -18,13 +18,6 @@ struct Line {
     bool bad;
 };
 
-inline int cmp(const Line &a, const Line &b)
-{
-    if (a.bad || b.bad)
-        return 0;
-    return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
-}
-
 // Where the scans of a partition stop, found in logarithmic time: a tree over the positions holding
 // the largest and the smallest key of each span, a bad key counting as the largest and the smallest.
 class StopFinder {
