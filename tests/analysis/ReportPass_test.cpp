@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "QueryTestSupport.h"
 #include "analysis/QueryEngine.h"
 #include "analysis/QueryGrid.h"
 #include "analysis/ReportPass.h"
+#include "logs/ClogImport.h"
 #include "logs/Dates.h"
 #include "logs/LogTable.h"
 #include "support/TestSupport.h"
@@ -24,25 +22,17 @@ std::string fixture(const std::string &name)
     return here.substr(0, here.rfind('/')) + "/fixtures/query/" + name;
 }
 
-// A log table filled from the fixture: one record per line, the 16 fields separated by tabs, as the
-// import stores a CLOG line. The last record is marked deleted, so no scan visits it.
+// A log table imported from the CLOG fixture, as an update makes it. Its last record is then marked
+// deleted, so no scan visits it.
 class ReportPassTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LogTable::create(dir.file("log.dbf")));
-        table.openPath(dir.file("log.dbf"));
-        std::ifstream in(fixture("small_log.tsv"));
-        std::string line;
-        int64_t last = 0;
-        while (std::getline(in, line)) {
-            Record r;
-            std::istringstream fields(line);
-            for (int i = 0; i < kFieldCount; ++i)
-                std::getline(fields, r[size_t(i)], '\t');
-            last = table.append(r);
-        }
-        table.markDeleted(last);
+        ImportHost host;
+        ImportCLOGFile(host, table, fixture("small.clog"), dir.file("log.dbf"));
+        ASSERT_TRUE(table.isOpen());
+        ASSERT_EQ(table.recCount(), 9);
+        table.markDeleted(9);
         table.flush();
         ASSERT_EQ(table.count(), 8);
     }
