@@ -184,7 +184,7 @@ int QueryGrid::findOrAddRow(std::string_view value)
 {
     if (frozen_)
         throw std::logic_error("QueryGrid: rows added to a grid being finished");
-    if (lastRow_ >= 0 && labels_[size_t(lastRow_)] == value)
+    if (lastRow_ >= 0 && lastRowValue_ == value)
         return lastRow_;
     const uint64_t h = foldedHash(value);
     int line = rowIndex_.find(value, h);
@@ -197,6 +197,7 @@ int QueryGrid::findOrAddRow(std::string_view value)
             denseCells_.emplace_back();
     }
     lastRow_ = line;
+    lastRowValue_.assign(value);
     return line;   // before finishing, positions are physical lines
 }
 
@@ -206,7 +207,7 @@ int QueryGrid::findOrAddColumn(std::string_view value)
         throw std::logic_error("QueryGrid: columns added to a grid being finished");
     if (dense_)
         return 1;
-    if (lastCol_ >= 0 && headers_[size_t(lastCol_)] == value)
+    if (lastCol_ >= 0 && lastColValue_ == value)
         return lastCol_;
     const uint64_t h = foldedHash(value);
     int line = colIndex_.find(value, h);
@@ -217,6 +218,7 @@ int QueryGrid::findOrAddColumn(std::string_view value)
         colIndex_.insert(line, value, h);
     }
     lastCol_ = line;
+    lastColValue_.assign(value);
     return line;
 }
 

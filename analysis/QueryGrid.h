@@ -138,7 +138,10 @@ private:
     std::vector<int> rowOrder_;          // position -> physical row
     std::vector<int> colOrder_;          // position -> physical column
     LabelIndex rowIndex_, colIndex_;
-    int lastRow_ = -1, lastCol_ = -1;    // physical lines of the last look-ups
+    // The last look-ups: the value as given and its line, kept in the grid itself so that a record
+    // repeating the last value (dates in log order) costs one short comparison.
+    int lastRow_ = -1, lastCol_ = -1;
+    std::string lastRowValue_, lastColValue_;
 
     std::vector<Cell> denseCells_;       // one break-down: by physical row
     std::unordered_map<uint64_t, Cell> sparseCells_;   // two: by (physical row << 32 | column)
