@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <QCoreApplication>
 #include <QFont>
@@ -10,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include "logs/Errors.h"
@@ -850,7 +848,11 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
                     const QPointF a = shape[i], b = shape[i + 1];
                     // A segment that rises to the right shows its underside in this projection.
                     const bool facingUp = (b.y() - a.y()) * ribbon.x() - (b.x() - a.x()) * ribbon.y() >= 0;
-                    p.setBrush(facingUp ? top : under);
+                    const QColor &face = facingUp ? top : under;
+                    // Outlined in its own colour, so that no light seam shows between neighbours.
+                    if (!fine)
+                        p.setPen(QPen(face, 1));
+                    p.setBrush(face);
                     p.drawPolygon(QPolygonF{a, b, b + ribbon, a + ribbon});
                 }
                 p.setRenderHint(QPainter::Antialiasing, true);

@@ -122,6 +122,8 @@ void writeSamples(const QString &dir)
         if (outline)
             drawImageOutline(image);
         image.save(dir + "/" + name + ".png");
+        // As the report writes them: the inline graph without smoothing, the linked one with 5.
+        writeJpeg(image, (dir + "/" + name + ".jpg").toStdString(), JpegSettings{100, outline ? 0 : 5});
         std::printf("wrote %s/%s.png\n", qPrintable(dir), qPrintable(name));
     };
 
