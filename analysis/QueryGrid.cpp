@@ -33,7 +33,12 @@ uint64_t QueryGrid::foldedHash(std::string_view value)
         h ^= foldByte(c);
         h *= 0x100000001b3ull;
     }
-    return h ^ (h >> 29);
+    // Final mix, so that the upper half (the slot tag and position) depends on every byte.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
 }
 
 int QueryGrid::LabelIndex::find(std::string_view value, const std::vector<std::string> &labels,
@@ -42,11 +47,13 @@ int QueryGrid::LabelIndex::find(std::string_view value, const std::vector<std::s
     if (slots_.empty())
         return -1;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
-        const int32_t line = slots_[i];
-        if (line < 0)
+    const uint64_t tag = hash >> 32;
+    for (size_t i = size_t(tag) & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = slots_[i];
+        if (slot == 0)
             return -1;
-        if (hashes_[i] == hash && equalsFolded(labels[size_t(line)], value))
+        const int line = int(uint32_t(slot)) - 1;
+        if ((slot >> 32) == tag && equalsFolded(labels[size_t(line)], value))
             return line;
     }
 }
@@ -56,30 +63,27 @@ void QueryGrid::LabelIndex::insert(int line, uint64_t hash)
     if ((used_ + 1) * 2 > slots_.size())
         grow();
     const size_t mask = slots_.size() - 1;
-    size_t i = size_t(hash) & mask;
-    while (slots_[i] >= 0)
+    size_t i = size_t(hash >> 32) & mask;
+    while (slots_[i] != 0)
         i = (i + 1) & mask;
-    slots_[i] = line;
-    hashes_[i] = hash;
+    slots_[i] = ((hash >> 32) << 32) | uint64_t(uint32_t(line + 1));
     ++used_;
 }
 
+// A slot's position comes from its tag, so a grown table places the slots again without the labels.
 void QueryGrid::LabelIndex::grow()
 {
-    std::vector<int32_t> oldSlots = std::move(slots_);
-    std::vector<uint64_t> oldHashes = std::move(hashes_);
-    const size_t size = oldSlots.empty() ? 64 : oldSlots.size() * 2;
-    slots_.assign(size, -1);
-    hashes_.assign(size, 0);
+    std::vector<uint64_t> old = std::move(slots_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    slots_.assign(size, 0);
     const size_t mask = size - 1;
-    for (size_t k = 0; k < oldSlots.size(); ++k) {
-        if (oldSlots[k] < 0)
+    for (uint64_t slot : old) {
+        if (slot == 0)
             continue;
-        size_t i = size_t(oldHashes[k]) & mask;
-        while (slots_[i] >= 0)
+        size_t i = size_t(slot >> 32) & mask;
+        while (slots_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = oldSlots[k];
-        hashes_[i] = oldHashes[k];
+        slots_[i] = slot;
     }
 }
 
@@ -217,7 +221,8 @@ void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, b
 {
     if (frozen_)
         throw std::logic_error("QueryGrid: counts added to a grid being finished");
-    const int pr = physicalRow(row), pc = physicalCol(col);
+    // While counting, positions are physical lines.
+    const int pr = row, pc = col;
     Cell *c = cellFor(pc, pr, true);
     if (!c->counted) {
         c->counted = true;

@@ -31,6 +31,11 @@
 // the page prints it: decimal, except that a bytes cell filled by exactly one record keeps the Bytes
 // text of that record unchanged (a "0123" stays "0123" until a second record is added to the cell).
 //
+// Reading a finished grid, as the page and the chart do: rowCount(), colCount(); cell(c, r) is the
+// text of any cell (labels, headers, counts, "SubTotal"); value(c, r) a count as a number, 0 for an
+// empty cell; label(r) and header(c) the label column and the header row. Which rows and columns the
+// table and the chart take from the query's top-N settings is in OutputLimits.h.
+//
 // Cost: rows and columns are found through hash tables on the folded label, so counting a record costs
 // the same however many rows and columns there are; with one break-down the counts are a plain array,
 // with two only the cells that were counted are stored. Sorting reorders an index, never the cells.
@@ -104,8 +109,8 @@ private:
 
     private:
         void grow();
-        std::vector<int32_t> slots_;
-        std::vector<uint64_t> hashes_;
+        // Each slot: the upper 32 bits of the hash, then the line + 1 (0 for an empty slot).
+        std::vector<uint64_t> slots_;
         size_t used_ = 0;
     };
     static uint64_t foldedHash(std::string_view value);
