@@ -7,6 +7,7 @@
 
 #include "analysis/HtmlPage.h"
 #include "analysis/JpegWriter.h"
+#include "analysis/OutputLimits.h"
 #include "analysis/QueryGrid.h"
 #include "analysis/QueryObject.h"
 #include "analysis/ReportOutput.h"
@@ -55,22 +56,6 @@ QString valueAxisTitle(const TQueryRecord &query)
     if (isBarChart(query) && query.BarType == 2)
         title.prepend(QStringLiteral("% of "));
     return title;
-}
-
-int graphSeriesCount(const TQueryRecord &query, const QueryGrid &grid)
-{
-    int64_t count = std::min<int64_t>(kMaxChartSeries, grid.colCount() - 2);
-    if (isOn(query.SecondOnlyGraphTop))
-        count = std::min<int64_t>(count, query.SecondMaxGraph);
-    return int(std::max<int64_t>(0, count));
-}
-
-int graphLastRow(const TQueryRecord &query, const QueryGrid &grid)
-{
-    int64_t last = grid.rowCount() - 2;
-    if (isOn(query.FirstOnlyGraphTop))
-        last = std::min<int64_t>(last, int64_t(query.FirstMaxGraph) + 1);
-    return int(std::max<int64_t>(1, last));
 }
 
 ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int width, int height,
@@ -125,8 +110,8 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
 
     if (!drawsSeries)
         return spec;
-    const int seriesCount = graphSeriesCount(query, grid);
-    const int lastRow = graphLastRow(query, grid);
+    const int seriesCount = graphSeriesCount(grid, query);
+    const int lastRow = lastGraphRow(grid, query);
     spec.series.resize(size_t(seriesCount));
     std::vector<QString> labels;
     labels.reserve(size_t(std::max(0, lastRow - 1)));

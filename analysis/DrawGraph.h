@@ -19,16 +19,10 @@ struct TQueryRecord;
 // 100 %.
 QString valueAxisTitle(const TQueryRecord &query);
 
-// The series a query's chart draws: data columns 1 to S of the grid (S: at most 250, and at most
-// SecondMaxGraph when the query keeps only the top columns).
-int graphSeriesCount(const TQueryRecord &query, const QueryGrid &grid);
-// The last data row the chart plots (rows 2 to it; below 2 when nothing is plotted).
-int graphLastRow(const TQueryRecord &query, const QueryGrid &grid);
-
 // The chart of a query's finished grid at width x height (sizes outside 1..1500 are clamped by the
 // renderer): kind and stacking by GraphType, BarType and Horizontal, 3-D by ThreeD, the query's name as
-// the title, the axis titles, one series per plotted data column with one point per plotted data row,
-// and the footer with webAddress.
+// the title, the axis titles, one series per plotted data column with one point per plotted data row
+// (which ones: OutputLimits.h), and the footer with webAddress.
 ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int width, int height,
                          const QString &webAddress);
 

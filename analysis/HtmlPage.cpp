@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "analysis/OutputLimits.h"
 #include "analysis/QueryGrid.h"
 #include "analysis/QueryObject.h"
 #include "logs/Errors.h"
@@ -83,15 +84,8 @@ std::string queryTitleLine(std::string_view queryName)
 void appendQueryTable(PageLines &lines, const TQueryRecord &query, const QueryGrid &grid)
 {
     const int64_t rc = grid.rowCount();
-    const int64_t cc = grid.colCount();
-    // Limits from a hand-edited definition may be negative or huge: they are taken in 64 bits, so the
-    // + 1 cannot overflow, and a negative one prints no row (or no column).
-    int64_t lastRow = rc - 1;
-    if (isOn(query.FirstOnlyTableTop))
-        lastRow = std::min<int64_t>(rc - 1, int64_t(query.FirstMaxTable) + 1);
-    int64_t lastCol = cc - 2;
-    if (isOn(query.SecondOnlyTableTop))
-        lastCol = std::min<int64_t>(cc - 2, query.SecondMaxTable);
+    const int64_t lastRow = lastTableRow(grid, query);
+    const int64_t lastCol = lastTableColumn(grid, query);
 
     const std::string firstName = grid.cell(0, 0);
     lines.emplace_back(kTableOpen);

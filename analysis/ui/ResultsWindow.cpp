@@ -147,8 +147,8 @@ void TResultsWindow::UploadViaFTPButtonClick()
         showMessage("There is nothing to upload.");
         return;
     }
-    if (showUploadWindow)
-        showUploadWindow();
+    if (UploadSettingsWindow)
+        UploadSettingsWindow->exec();
 }
 
 void TResultsWindow::ClearButtonClick() { ClearResultsWindow(output_); }

@@ -11,6 +11,7 @@
 #include "analysis/ReportOutput.h"
 
 class QCheckBox;
+class QDialog;
 class QPushButton;
 
 namespace vantrel {
@@ -48,8 +49,8 @@ public:
     // ---- hooks the program sets ----
     // Opens a file with the desktop's default program; true on success (the shell-open helper).
     std::function<bool(const std::string &)> shellOpen;
-    // Shows the manual upload window modally.
-    std::function<void()> showUploadWindow;
+    // The manual upload window (TUploadSettingsWindow), shown modally by "Upload via FTP...".
+    QDialog *UploadSettingsWindow = nullptr;
     // The save dialog: the chosen file's path, empty when the user cancels. By default SaveDialog1, a
     // file dialog for HTML documents that adds ".htm" when no extension is typed.
     std::function<QString()> chooseSaveFile;

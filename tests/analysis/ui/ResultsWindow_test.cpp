@@ -7,12 +7,14 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "analysis/QueryObject.h"
 #include "analysis/ReportWriter.h"
@@ -208,8 +210,15 @@ TEST_F(ResultsWindowTest, OpenInBrowserAndUploadUseTheLastPage)
         opened.push_back(p);
         return accept;
     };
+    // A stand-in for the upload window that closes itself once it is up, modally.
+    QDialog upload;
     int uploads = 0;
-    window.showUploadWindow = [&] { ++uploads; };
+    QObject::connect(&upload, &QDialog::finished, [&] { ++uploads; });
+    window.UploadSettingsWindow = &upload;
+    QTimer::singleShot(0, &upload, [&] {
+        EXPECT_TRUE(upload.isModal());
+        upload.accept();
+    });
     window.OpenInBrowserButton->click();
     accept = false;
     window.OpenInBrowserButton->click();
