@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -57,7 +58,14 @@ void THtmlViewer::showHtml(const QString &html, const QString &folder)
     // Clearing the document drops every image it has read, so that the new page reads them again.
     document()->clear();
     document()->setBaseUrl(QUrl::fromLocalFile(folder));
-    setHtml(html);
+    // Qt's HTML reader joins what follows "</P>" to that paragraph when only white space (the page's
+    // line break) stands before the next tag; a browser starts a new block there. Dropping that white
+    // space, which a browser ignores, makes both show the same.
+    static const QRegularExpression afterParagraph(QStringLiteral("(</p\\s*>)\\s+(?=<)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.replace(afterParagraph, QStringLiteral("\\1"));
+    setHtml(text);
     verticalScrollBar()->setValue(0);
 }
 

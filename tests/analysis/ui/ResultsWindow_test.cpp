@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -131,6 +132,23 @@ TEST_F(ResultsWindowTest, ShowsThePageWithItsImagesAndReadsRewrittenImagesAgain)
     EXPECT_TRUE(text.contains("Query: Files")) << text.toStdString();
     EXPECT_TRUE(text.contains("/<b>.htm")) << text.toStdString();  // the label's "<", shown as text
     EXPECT_EQ(shownImage("Files.jpg").size(), QSize(200, 120));
+
+    // Every query title starts a line of its own, also after a linked graph's image.
+    TQueryRecord second = byFile(200);
+    second.Name = "Second";
+    output.ResultsTextBox.clear();
+    TQueryObject a(byFile(200)), b(second);
+    ReportRunSettings s;
+    s.reportName = "R";
+    s.outDir = dir.file("R");
+    writeReportRun(output, table, {&a, &b}, s);
+    int titles = 0;
+    for (QTextBlock block = window.HTMLViewer1->document()->begin(); block.isValid(); block = block.next())
+        if (block.text().contains("Query:")) {
+            EXPECT_TRUE(block.text().startsWith("Query:")) << block.text().toStdString();
+            ++titles;
+        }
+    EXPECT_EQ(titles, 2);
 
     run("R", byFile(260));  // the same image name, rewritten
     EXPECT_EQ(shownImage("Files.jpg").size(), QSize(260, 120));
