@@ -25,29 +25,115 @@ inline int cmp(const Line &a, const Line &b)
     return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
 }
 
-// One partition step of the procedure, exactly as written: pivot is the last line; i scans up and
-// stops on a key >= pivot, j scans down and stops on a key <= pivot; out-of-place pairs are exchanged;
-// finally the pivot line goes to position i.
-int partition(std::vector<Line> &a, int lo, int hi)
+// Where the scans of a partition stop, found in logarithmic time: a tree over the positions holding
+// the largest and the smallest key of each span, a bad key counting as the largest and the smallest.
+class StopFinder {
+public:
+    explicit StopFinder(const std::vector<Line> &a)
+    {
+        size_ = 1;
+        while (size_ < int(a.size()))
+            size_ *= 2;
+        mx_.assign(size_t(2 * size_), INT64_MIN);
+        mn_.assign(size_t(2 * size_), INT64_MAX);
+        bad_.assign(size_t(2 * size_), 0);
+        for (size_t k = 0; k < a.size(); ++k) {
+            mx_[size_t(size_) + k] = a[k].bad ? INT64_MAX : a[k].value;
+            mn_[size_t(size_) + k] = a[k].bad ? INT64_MIN : a[k].value;
+            bad_[size_t(size_) + k] = a[k].bad;
+        }
+        for (int n = size_ - 1; n >= 1; --n)
+            pull(n);
+    }
+    void set(int pos, const Line &line)
+    {
+        int n = size_ + pos;
+        mx_[size_t(n)] = line.bad ? INT64_MAX : line.value;
+        mn_[size_t(n)] = line.bad ? INT64_MIN : line.value;
+        bad_[size_t(n)] = line.bad;
+        for (n /= 2; n >= 1; n /= 2)
+            pull(n);
+    }
+    // First position in [a, b] whose key compares >= t (t = INT64_MIN for a bad pivot); -1 if none.
+    int firstAtLeast(int a, int b, int64_t t) const { return a > b ? -1 : first(1, 0, size_ - 1, a, b, t); }
+    // Last position in [a, b] whose key compares <= t (t = INT64_MAX for a bad pivot); -1 if none.
+    int lastAtMost(int a, int b, int64_t t) const { return a > b ? -1 : last(1, 0, size_ - 1, a, b, t); }
+
+    // Whether [a, b] holds a bad key.
+    bool anyBad(int a, int b) const
+    {
+        int sum = 0;
+        for (int l = a + size_, r = b + size_ + 1; l < r; l /= 2, r /= 2) {
+            if (l & 1)
+                sum += bad_[size_t(l++)];
+            if (r & 1)
+                sum += bad_[size_t(--r)];
+        }
+        return sum > 0;
+    }
+
+private:
+    void pull(int n)
+    {
+        mx_[size_t(n)] = std::max(mx_[size_t(2 * n)], mx_[size_t(2 * n + 1)]);
+        mn_[size_t(n)] = std::min(mn_[size_t(2 * n)], mn_[size_t(2 * n + 1)]);
+        bad_[size_t(n)] = bad_[size_t(2 * n)] + bad_[size_t(2 * n + 1)];
+    }
+    int first(int n, int l, int r, int a, int b, int64_t t) const
+    {
+        if (r < a || l > b || mx_[size_t(n)] < t)
+            return -1;
+        if (l == r)
+            return l;
+        const int m = (l + r) / 2;
+        const int k = first(2 * n, l, m, a, b, t);
+        return k >= 0 ? k : first(2 * n + 1, m + 1, r, a, b, t);
+    }
+    int last(int n, int l, int r, int a, int b, int64_t t) const
+    {
+        if (r < a || l > b || mn_[size_t(n)] > t)
+            return -1;
+        if (l == r)
+            return l;
+        const int m = (l + r) / 2;
+        const int k = last(2 * n + 1, m + 1, r, a, b, t);
+        return k >= 0 ? k : last(2 * n, l, m, a, b, t);
+    }
+    int size_;
+    std::vector<int64_t> mx_, mn_;
+    std::vector<int> bad_;   // bad keys in the span
+};
+
+// One partition step of the procedure: pivot is the last line; i scans up and stops on a key >= pivot,
+// j scans down and stops on a key <= pivot; out-of-place pairs are exchanged; finally the pivot line
+// goes to position i. Each scan jumps straight to where the literal one-by-one scan would stop, so a
+// step costs a logarithmic factor per exchange, and the exchanges of a step are at most the size of
+// the smaller part it leaves.
+int partition(std::vector<Line> &a, StopFinder &stops, int lo, int hi, int64_t &work)
 {
     const Line pivot = a[size_t(hi)];
+    const int64_t up = pivot.bad ? INT64_MIN : pivot.value;
+    const int64_t down = pivot.bad ? INT64_MAX : pivot.value;
     int i = lo - 1, j = hi;
     for (;;) {
-        while (i < j) {
-            ++i;
-            if (cmp(a[size_t(i)], pivot) >= 0)
-                break;
+        if (i < j) {
+            const int k = stops.firstAtLeast(i + 1, j, up);
+            i = k >= 0 ? k : j;
         }
-        while (i < j) {
-            --j;
-            if (cmp(a[size_t(j)], pivot) <= 0)
-                break;
+        if (i < j) {
+            const int k = stops.lastAtMost(i, j - 1, down);
+            j = k >= 0 ? k : i;
         }
         if (i >= j)
             break;
         std::swap(a[size_t(i)], a[size_t(j)]);
+        stops.set(i, a[size_t(i)]);
+        stops.set(j, a[size_t(j)]);
+        ++work;
     }
     std::swap(a[size_t(i)], a[size_t(hi)]);
+    stops.set(i, a[size_t(i)]);
+    stops.set(hi, a[size_t(hi)]);
     return i;
 }
 
@@ -83,6 +169,7 @@ std::vector<int> quickSortOrder(const std::vector<SortKey> &keys, const SortYiel
             dup[size_t(k)] = dup[size_t(k - 1)] + (sorted[size_t(k - lo)] == sorted[size_t(k - lo - 1)]);
     };
 
+    StopFinder stops(a);
     int64_t work = 0;
     std::vector<Range> stack;
     stack.push_back(Range{0, n - 1, false});
@@ -91,26 +178,23 @@ std::vector<int> quickSortOrder(const std::vector<SortKey> &keys, const SortYiel
         stack.pop_back();
         if (r.hi <= r.lo)
             continue;
-        work += r.hi - r.lo + 1;
         if (yield && work >= 16384) {
             work = 0;
             yield();
         }
-        if (!r.consistent) {
-            bool anyBad = false;
-            for (int k = r.lo; k <= r.hi && !anyBad; ++k)
-                anyBad = a[size_t(k)].bad;
-            if (!anyBad) {
-                describe(r.lo, r.hi);
-                r.consistent = true;
-            }
+        ++work;
+        if (!r.consistent && !stops.anyBad(r.lo, r.hi)) {
+            describe(r.lo, r.hi);
+            r.consistent = true;
+            work += r.hi - r.lo;
         }
         if (r.consistent && dup[size_t(r.hi)] == dup[size_t(r.lo)]) {
             std::sort(a.begin() + r.lo, a.begin() + r.hi + 1,
                       [](const Line &x, const Line &y) { return x.value < y.value; });
+            work += r.hi - r.lo;
             continue;
         }
-        const int p = partition(a, r.lo, r.hi);
+        const int p = partition(a, stops, r.lo, r.hi, work);
         const Range left{r.lo, p - 1, r.consistent}, right{p + 1, r.hi, r.consistent};
         // The larger part waits on the stack; the smaller is taken next, so the stack stays shallow.
         if (left.hi - left.lo > right.hi - right.lo) {

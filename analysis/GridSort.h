@@ -4,9 +4,10 @@
 //
 // The sorts give exactly the order of the query engine's quicksort (last line of the range as pivot,
 // both scans stopping on keys equal to the pivot, so lines with equal keys end up in the order that
-// procedure gives them), without its faults: the work is kept on an explicit stack of bounded depth,
-// and every part of a range whose keys are all distinct under a consistent comparison (whose order is
-// therefore fixed) is sorted directly in n log n instead of being partitioned line by line.
+// procedure gives them), without its faults: the work is kept on an explicit stack of bounded depth;
+// every part of a range whose keys are all distinct under a consistent comparison (whose order is
+// therefore fixed) is sorted directly; elsewhere each scan of a partition jumps to where it would stop,
+// so that a sort of n lines costs at most about n log^2 n steps whatever the keys, ties included.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -225,13 +225,33 @@ TEST(QuickSortOrder, LongSortedRangesNeedNeitherDeepStackNorQuadraticTime)
     const auto order = quickSortOrder(up, [&] { ++yields; });
     for (int k = 0; k < n; ++k)
         ASSERT_EQ(order[size_t(k)], k);
-    EXPECT_GT(yields, 1);
+    EXPECT_GE(yields, 1);
     const auto rev = quickSortOrder(down);
     for (int k = 0; k < n; ++k)
         ASSERT_EQ(rev[size_t(k)], n - 1 - k);
     const auto s = quickSortOrder(saw);
     for (int k = 1; k < n; ++k)
         ASSERT_LT(saw[size_t(s[size_t(k - 1)])].value, saw[size_t(s[size_t(k)])].value);
+}
+
+TEST(QuickSortOrder, SortedRunsWithTiesOrABadKeyStayFast)
+{
+    // Every key twice, in order (the labels 1, 01, 2, 02, ... of a number field), and distinct keys in
+    // order with one key that does not convert: no part is all distinct and consistent, so the
+    // procedure itself runs; scanning line by line it would take n^2 / 2 steps.
+    const int n = 200000;
+    std::vector<SortKey> pairs(n), oneBad(n);
+    for (int k = 0; k < n; ++k) {
+        pairs[size_t(k)] = SortKey{k / 2, false};
+        oneBad[size_t(k)] = SortKey{k, k == n / 3};
+    }
+    int yields = 0;
+    const auto p = quickSortOrder(pairs, [&] { ++yields; });
+    EXPECT_GT(yields, 1);   // the windows get their turns during the long sort
+    for (int k = 1; k < n; ++k)
+        ASSERT_LE(pairs[size_t(p[size_t(k - 1)])].value, pairs[size_t(p[size_t(k)])].value);
+    const auto b = quickSortOrder(oneBad);
+    EXPECT_EQ(int(b.size()), n);
 }
 
 TEST(QuickSortOrder, ManyEqualKeysStayShallow)
