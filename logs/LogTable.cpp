@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "logs/RecordBits.h"
 
@@ -21,6 +25,12 @@ constexpr int kFormatVersion = 1;
 // Appends are committed in batches of this many records, and written this many rows a statement.
 constexpr int kBatchSize = 65536;
 constexpr int kRowsPerInsert = 32;
+// Fast reading: scans of tables at least this large are read ahead by worker threads, each on its own
+// connection, a block of record numbers at a time.
+constexpr int64_t kReadAheadMinimum = 50000;
+constexpr int64_t kReadAheadBlock = 4096;
+
+constexpr int kReadAheadDepth = 8;   // blocks in flight
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -822,6 +832,141 @@ Record LogTable::read(int64_t recno) const { return d->readRecord(recno); }
 
 // ---- scans ----
 
+// Records read ahead: the values of one block of record numbers, field by field of the scan's mask.
+struct ReadAheadBlock {
+    std::vector<int64_t> recnos;
+    std::string bytes;
+    std::vector<uint32_t> offset, length;   // per record, per field of the mask
+    std::string error;
+};
+
+// Worker threads that read blocks of the visible records in order into a ring of slots. Each reads on
+// a read-only connection of its own, one short read transaction a block, so that the table's own
+// connection can commit in between.
+class ReadAhead {
+public:
+    ReadAhead(const std::string &path, std::string sql, int fieldsPerRecord, RecordBits visible, int64_t recCount)
+        : path_(path), sql_(std::move(sql)), fields_(fieldsPerRecord), visible_(std::move(visible)),
+          blocks_((recCount + kReadAheadBlock - 1) / kReadAheadBlock), slots_(kReadAheadDepth)
+    {
+        for (int i = 0; i < kReadAheadDepth; ++i)
+            slots_[size_t(i)].nextBlock = i;
+        for (int t = 0; t < threadCount_; ++t)
+            threads_.emplace_back([this, t] { work(t); });
+    }
+
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (auto &t : threads_)
+            t.join();
+    }
+
+    // The next block in order, or nullptr at the end. Valid until the next call.
+    const ReadAheadBlock *next()
+    {
+        std::unique_lock lock(mutex_);
+        if (taken_ >= 0) {
+            // Hand the slot back, to the block that follows in it.
+            Slot &done = slots_[size_t(taken_ % kReadAheadDepth)];
+            done.block = -1;
+            done.nextBlock = taken_ + kReadAheadDepth;
+            changed_.notify_all();
+        }
+        const int64_t b = ++taken_;
+        if (b >= blocks_)
+            return nullptr;
+        Slot &slot = slots_[size_t(b % kReadAheadDepth)];
+        changed_.wait(lock, [&] { return slot.block == b && slot.ready; });
+        return &slot.data;
+    }
+
+private:
+    struct Slot {
+        int64_t block = -1;       // the block it holds, -1 when free
+        int64_t nextBlock = -1;   // the only block that may take it next
+        bool ready = false;
+        ReadAheadBlock data;
+    };
+
+    void work(int thread)
+    {
+        sqlite3 *db = nullptr;
+        std::string error;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_stmt *stmt = nullptr;
+        if (error.empty()) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+            if (sqlite3_prepare_v2(db, sql_.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+                error = sqlite3_errmsg(db);
+        }
+        for (int64_t b = thread; b < blocks_; b += threadCount_) {
+            Slot &slot = slots_[size_t(b % kReadAheadDepth)];
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || (slot.block == -1 && slot.nextBlock == b); });
+                if (stop_)
+                    break;
+                slot.block = b;
+                slot.ready = false;
+            }
+            ReadAheadBlock &out = slot.data;
+            out.recnos.clear();
+            out.bytes.clear();
+            out.offset.clear();
+            out.length.clear();
+            out.error = error;
+            const int64_t first = b * kReadAheadBlock + 1, end = first + kReadAheadBlock;
+            if (error.empty() && visible_.rank(end - 1) > visible_.rank(first - 1)) {
+                sqlite3_bind_int64(stmt, 1, first);
+                sqlite3_bind_int64(stmt, 2, end);
+                int rc;
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    const int64_t recno = sqlite3_column_int64(stmt, 0);
+                    if (recno < 1 || recno > visible_.size() || !visible_.test(recno - 1))
+                        continue;
+                    out.recnos.push_back(recno);
+                    for (int f = 0; f < fields_; ++f) {
+                        std::string_view v = columnText(stmt, f + 1);
+                        out.offset.push_back(uint32_t(out.bytes.size()));
+                        out.length.push_back(uint32_t(v.size()));
+                        out.bytes.append(v);
+                    }
+                }
+                if (rc != SQLITE_DONE)
+                    out.error = error = sqlite3_errmsg(db);
+                sqlite3_reset(stmt);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.ready = true;
+            }
+            changed_.notify_all();
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(db);
+    }
+
+    // Up to four readers, leaving half of the processors to the one that counts and to the GUI.
+    const int threadCount_ = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    std::string path_, sql_;
+    int fields_;
+    RecordBits visible_;   // as it was when the scan began
+    int64_t blocks_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t taken_ = -1;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 struct LogTable::Scanner::State {
     const Impl *impl = nullptr;
     uint64_t generation = 0;
@@ -829,6 +974,11 @@ struct LogTable::Scanner::State {
     int columnOf[kFieldCount];
     int64_t last = 0;   // the record stepped to last
     bool done = false;
+    // fast reading
+    std::unique_ptr<ReadAhead> readAhead;
+    const ReadAheadBlock *block = nullptr;
+    size_t inBlock = 0;
+    int maskFields = 0;
 
     void seek(int64_t from)
     {
@@ -844,45 +994,73 @@ LogTable::Scanner::~Scanner() = default;
 bool LogTable::Scanner::next()
 {
     State &s = *state_;
-    if (s.done || !s.impl || s.impl->generation != s.generation || !s.impl->db) {
-        s.done = true;
-        return false;
-    }
+    if (s.done || !s.impl || s.impl->generation != s.generation || !s.impl->db)
+        return finish();
+    if (s.readAhead)
+        return nextReadAhead();
     const RecordBits &visible = s.impl->visible;
     const int64_t want = visible.nextSet(s.last);   // index of the next visible record
-    if (want < 0) {
-        s.done = true;
-        return false;
-    }
+    if (want < 0)
+        return finish();
     // Jump over long runs of hidden records; step through short ones.
     if (want + 1 - s.last > 64)
         s.seek(want + 1);
+    sqlite3_stmt *st = s.stmt.get();
     while (true) {
-        const int rc = sqlite3_step(s.stmt.get());
-        if (rc == SQLITE_DONE) {
-            s.done = true;
-            return false;
-        }
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            return finish();
         if (rc != SQLITE_ROW) {
-            s.done = true;
+            finish();
             s.impl->fail("Cannot read the log table");
         }
-        const int64_t recno = sqlite3_column_int64(s.stmt.get(), 0);
-        if (recno >= 1 && recno <= visible.size() && visible.test(recno - 1)) {
-            s.last = recno;
-            recno_ = recno;
-            return true;
-        }
+        const int64_t recno = sqlite3_column_int64(st, 0);
         s.last = recno;
+        if (recno >= 1 && recno <= visible.size() && visible.test(recno - 1))
+            break;
     }
+    recno_ = s.last;
+    // Every field of the mask is read once here; field() only hands the values out.
+    for (int i = 0; i < kFieldCount; ++i)
+        if (s.columnOf[i] >= 0)
+            fields_[i] = columnText(st, s.columnOf[i]);
+    return true;
 }
 
-std::string_view LogTable::Scanner::field(int index) const
+bool LogTable::Scanner::nextReadAhead()
 {
-    const State &s = *state_;
-    if (index < 0 || index >= kFieldCount || s.columnOf[index] < 0 || s.done)
-        return {};
-    return columnText(s.stmt.get(), s.columnOf[index]);
+    State &s = *state_;
+    while (!s.block || s.inBlock >= s.block->recnos.size()) {
+        s.block = s.readAhead->next();
+        s.inBlock = 0;
+        if (!s.block)
+            return finish();
+        if (!s.block->error.empty()) {
+            const std::string error = s.block->error;
+            finish();
+            throw TableError("Cannot read the log table: " + error);
+        }
+    }
+    const ReadAheadBlock &b = *s.block;
+    const size_t base = s.inBlock * size_t(s.maskFields);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int col = s.columnOf[i];
+        if (col >= 0)
+            fields_[i] = std::string_view(b.bytes.data() + b.offset[base + size_t(col - 1)],
+                                          b.length[base + size_t(col - 1)]);
+    }
+    recno_ = s.last = b.recnos[s.inBlock++];
+    return true;
+}
+
+bool LogTable::Scanner::finish()
+{
+    state_->done = true;
+    state_->readAhead.reset();
+    state_->block = nullptr;
+    for (auto &f : fields_)
+        f = {};
+    return false;
 }
 
 LogTable::Scanner LogTable::scan(uint32_t fieldMask) const
@@ -903,6 +1081,15 @@ LogTable::Scanner LogTable::scan(uint32_t fieldMask) const
         } else {
             state->columnOf[i] = -1;
         }
+    }
+    state->maskFields = col - 1;
+    if (d->fastRead && d->recCount >= kReadAheadMinimum && !d->path.empty()) {
+        // The workers read the file: everything appended so far must be in it.
+        d->commitBatch();
+        state->readAhead = std::make_unique<ReadAhead>(
+            d->path, sql + " FROM log WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid", col - 1, d->visible,
+            d->recCount);
+        return Scanner(std::move(state));
     }
     sql += " FROM log WHERE rowid >= ?1 ORDER BY rowid";
     d->writePending();

@@ -57,7 +57,8 @@ public:
     // Deleted records hidden (true, the normal state) or visible and counted (false, during an import).
     void setDeletedHidden(bool hidden);
     bool deletedHidden() const;
-    // Fast reading around read-only scans; changes nothing that a scan sees.
+    // Fast reading around read-only scans; changes nothing that a scan sees. With it on, scans of large
+    // tables are read ahead by worker threads and see the records as they were when the scan began.
     void setFastRead(bool on);
     bool fastRead() const;
 
@@ -111,14 +112,20 @@ public:
         int64_t recNo() const { return recno_; }
         // A field of the record stepped to; only fields of the scan's mask are read, the others are
         // empty. Valid until the next step.
-        std::string_view field(int index) const;
+        std::string_view field(int index) const
+        {
+            return index >= 0 && index < kFieldCount ? fields_[index] : std::string_view();
+        }
 
     private:
         friend class LogTable;
         struct State;
         explicit Scanner(std::unique_ptr<State> state);
+        bool finish();
+        bool nextReadAhead();
         std::unique_ptr<State> state_;
         int64_t recno_ = 0;
+        std::string_view fields_[kFieldCount];
     };
     // A scan of the visible records in record order, reading the fields whose bits are set in mask.
     Scanner scan(uint32_t fieldMask = 0xFFFFu) const;

@@ -443,3 +443,51 @@ TEST_F(LogTableTest, TheFilterIsKeptByTheObjectAndAppliedToTheNextTable)
     table.setFilter("");
     EXPECT_EQ(table.count(), table.recCount());
 }
+
+// Fast reading reads large tables ahead on worker threads: the records, their order and their values
+// are those of a plain scan, under a filter and with deleted records hidden.
+TEST_F(LogTableTest, FastReadingSeesWhatAPlainScanSees)
+{
+    createAndOpen();
+    const int n = 70001;
+    for (int i = 1; i <= n; ++i)
+        table.append(makeRecord("h" + std::to_string(i), i % 7 == 0 ? "404" : "200"));
+    for (int i = 5000; i < 20000; ++i)   // whole blocks without a visible record
+        table.markDeleted(i);
+    table.markDeleted(n);
+    table.setFilter("upper(Code) = \"2\" .OR. upper(Domain) = \"H6\"");
+    auto collect = [&](bool fast) {
+        table.setFastRead(fast);
+        std::vector<std::pair<int64_t, std::string>> out;
+        for (auto s = table.scan((1u << fDomain) | (1u << fCode)); s.next();)
+            out.emplace_back(s.recNo(), std::string(s.field(fDomain)) + "/" + std::string(s.field(fCode)));
+        return out;
+    };
+    const auto plain = collect(false);
+    const auto fast = collect(true);
+    ASSERT_EQ(int64_t(plain.size()), table.count());
+    EXPECT_EQ(fast, plain);
+    EXPECT_EQ(fast.back().first, n - 2);   // n is deleted, n - 1 has code 404
+}
+
+TEST_F(LogTableTest, FastReadingSeesRecordsAppendedJustBeforeAndStopsEarlyWithoutHarm)
+{
+    createAndOpen();
+    table.setFastRead(true);
+    for (int i = 1; i <= 60000; ++i)
+        table.append(makeRecord("a"));   // the last batch is not committed yet
+    int64_t seen = 0;
+    for (auto s = table.scan(1u << fDomain); s.next();)
+        ++seen;
+    EXPECT_EQ(seen, 60000);
+    {
+        auto s = table.scan(1u << fDomain);
+        ASSERT_TRUE(s.next());
+        table.writeField(1, fDomain, "edited");   // the table's own writes go on during a scan
+        table.flush();
+    }   // a scan given up half way stops its readers
+    auto s = table.scan(1u << fDomain);
+    ASSERT_TRUE(s.next());
+    table.close();
+    EXPECT_FALSE(s.next());
+}
