@@ -67,11 +67,13 @@ public:
     int fieldCount() const;              // 16 when a table is open, else 0
 
     // ---- writing ----
+    // Writes are grouped into transactions: a batch is committed when it is full, by flush() and by
+    // close. Whoever ends a piece of work (an import, an edit in the grid, a host-name pass) flushes.
+    //
     // Appends a record (values in field order; fewer than 16 leave the rest empty); returns its number.
-    // Appends are grouped into transactions; flush() (or any other write, or close) commits them.
     int64_t append(const std::string_view *values, int n);
     int64_t append(const Record &record);
-    // Sets one field of record recno (1-based) and stores it at once.
+    // Sets one field of record recno (1-based).
     void writeField(int64_t recno, int field, std::string_view value);
     // Rewrites field 0 of record recno, keeping the current record number as it was.
     void rewriteField0(int64_t recno, std::string_view value);
