@@ -82,6 +82,7 @@ bool LogTableModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     table_.go(recno);
     table_.writeField(recno, field, text);   // the table tells the change to onTableChange
+    table_.flush();
     return true;
 }
 
@@ -110,9 +111,11 @@ void LogTableModel::onTableChange(int change, int64_t recno)
     case LogTable::Change::Appended: {
         const int count = int(table_.count());
         if (count == rows_ + 1 && !inserting_ && table_.isVisible(recno)) {
+            changing_ = true;
             beginInsertRows(QModelIndex(), rows_, rows_);
             rows_ = count;
             endInsertRows();
+            changing_ = false;
         } else if (count != rows_) {
             reset();
             return;
@@ -139,6 +142,7 @@ void LogTableModel::onTableChange(int change, int64_t recno)
 
 void LogTableModel::reset()
 {
+    changing_ = true;
     beginResetModel();
     inserting_ = false;
     insertModified_ = false;
@@ -147,6 +151,7 @@ void LogTableModel::reset()
     rows_ = int(table_.count());
     columns_ = table_.fieldCount();
     endResetModel();
+    changing_ = false;
     emit currentMoved(currentRow());
     emit dataChange();
 }
@@ -179,6 +184,8 @@ void LogTableModel::leaveInsert()
 
 void LogTableModel::moveToRow(int row)
 {
+    if (changing_)
+        return;
     if (inserting_ && row == rows_)
         return;
     leaveInsert();
@@ -236,11 +243,13 @@ void LogTableModel::insert()
     if (!table_.isOpen())
         return;
     leaveInsert();
+    changing_ = true;
     beginInsertRows(QModelIndex(), rows_, rows_);
     inserting_ = true;
     insertModified_ = false;
     insertBuffer_ = Record{};
     endInsertRows();
+    changing_ = false;
     moved();
 }
 
@@ -250,24 +259,30 @@ void LogTableModel::post()
         return;
     // Drop the insert row first: the append then arrives as an ordinary new row.
     const Record record = insertBuffer_;
-    beginRemoveRows(QModelIndex(), rows_, rows_);
-    inserting_ = false;
-    insertModified_ = false;
-    endRemoveRows();
+    dropInsertRow();
     const int64_t recno = table_.append(record);
     table_.flush();
     table_.go(recno);
     moved();
 }
 
-void LogTableModel::cancel()
+void LogTableModel::dropInsertRow()
 {
-    if (!inserting_)
-        return;
+    changing_ = true;
     beginRemoveRows(QModelIndex(), rows_, rows_);
     inserting_ = false;
     insertModified_ = false;
     endRemoveRows();
+    changing_ = false;
+}
+
+int64_t LogTableModel::recNo() const { return inserting_ ? table_.recCount() + 1 : table_.recNo(); }
+
+void LogTableModel::cancel()
+{
+    if (!inserting_)
+        return;
+    dropInsertRow();
     moved();
 }
 

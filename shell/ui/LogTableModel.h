@@ -47,6 +47,9 @@ public:
     void post();
     void cancel();
     bool inserting() const { return inserting_; }
+    // The current record number for the status line: the table's, or one past the last record while
+    // a new one is being inserted.
+    int64_t recNo() const;
     bool atFirst() const;
     bool atLast() const;
 
@@ -66,6 +69,7 @@ private:
     void reset();
     const Record *cachedRecord(int row) const;
     void leaveInsert();
+    void dropInsertRow();
     void moved();
 
     LogTable &table_;
@@ -73,6 +77,7 @@ private:
     int rows_ = 0;          // visible records, as last told to the view
     int columns_ = 0;
     bool inserting_ = false;
+    bool changing_ = false;   // rows are being added or removed: the view's moves are not ours to follow
     bool insertModified_ = false;
     Record insertBuffer_;
 

@@ -623,7 +623,8 @@ void TForm1::DataSource1DataChange()
 {
     if (!Idle)
         return;
-    TotalRecNumLabel->setText(QString::fromStdString(recordStatusText(Table1)));
+    TotalRecNumLabel->setText(
+        QString::fromStdString(recordStatusText(DataSource1->recNo(), Table1.count(), Table1.recCount())));
 }
 
 void TForm1::gridCurrentChanged(int row)
