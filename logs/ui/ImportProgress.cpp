@@ -19,6 +19,7 @@ TImportProgress::TImportProgress(bool &cancelImport, QWidget *parent)
     setObjectName(QStringLiteral("ImportProgress"));
     setWindowTitle(QStringLiteral("Importing Data..."));
     setModal(false);
+    useProgramFont(this);
     setFixedSize(295, 72);
 
     Label1 = new QLabel(QStringLiteral("Importing Record #: "), this);

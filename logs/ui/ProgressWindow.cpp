@@ -20,6 +20,7 @@ TProgressWindow::TProgressWindow(bool &running, QWidget *parent)
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("Analyzing database..."));
     setModal(false);
+    useProgramFont(this);
     setFixedSize(338, 92);
 
     Label3 = new QLabel(QStringLiteral("% Completed"), this);

@@ -33,6 +33,7 @@
 #include "shell/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
+#include "shell/ui/WindowPlacement.h"
 
 namespace vantrel {
 namespace {
@@ -159,9 +160,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kCaption));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    setFont(font);
+    useProgramFont(this);
     move(5, 11);
     resize(655, 486);
 

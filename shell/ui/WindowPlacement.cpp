@@ -1,5 +1,6 @@
 #include "shell/ui/WindowPlacement.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -16,6 +17,17 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+} // namespace vantrel
+
+namespace vantrel {
+
+void useProgramFont(QWidget *window)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    window->setFont(font);
 }
 
 } // namespace vantrel
