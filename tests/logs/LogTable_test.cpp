@@ -404,3 +404,42 @@ TEST_F(LogTableTest, AFailedWriteRollsBackToTheLastCommit)
     table.openPath(path);
     EXPECT_EQ(table.recCount(), 50);
 }
+
+TEST_F(LogTableTest, TheFilterIsKeptByTheObjectAndAppliedToTheNextTable)
+{
+    createAndOpen();
+    for (auto code : {"200", "404", "404", "500"})
+        table.append(makeRecord("a", code));
+    table.setFilter("(upper(Code)==\"404\")");
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_EQ(table.recCount(), 4);
+    table.append(makeRecord("b", "404"));   // appends are tested against the filter
+    table.append(makeRecord("c", "200"));
+    EXPECT_EQ(table.count(), 3);
+    std::vector<int64_t> seen;
+    for (auto s = table.scan(0); s.next();)
+        seen.push_back(s.recNo());
+    EXPECT_EQ(seen, (std::vector<int64_t>{2, 3, 5}));
+
+    const std::string other = dir.file("other.dbf");
+    ASSERT_TRUE(LogTable::create(other));
+    table.openPath(other);
+    table.append(makeRecord("x", "404"));
+    table.append(makeRecord("y", "200"));
+    EXPECT_EQ(table.filter(), "(upper(Code)==\"404\")");
+    EXPECT_EQ(table.count(), 1);
+    table.openPath(path);
+    EXPECT_EQ(table.count(), 3);
+
+    table.writeField(1, fCode, "404");       // an edit that lets a record through
+    EXPECT_EQ(table.count(), 4);
+    table.writeField(2, fCode, "200");
+    EXPECT_EQ(table.count(), 3);
+    ASSERT_TRUE(table.first());
+    EXPECT_EQ(table.recNo(), 1);
+    ASSERT_TRUE(table.next());
+    EXPECT_EQ(table.recNo(), 3);
+
+    table.setFilter("");
+    EXPECT_EQ(table.count(), table.recCount());
+}
