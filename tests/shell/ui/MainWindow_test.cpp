@@ -435,10 +435,113 @@ TEST_F(MainWindowTest, UpdateRebuildsOnlyWhenFlagged)
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering Off");   // not rebuilt
 }
 
+TEST_F(MainWindowTest, CriteriaFilterTheTable)
+{
+    openTable(10);   // Code 200 on odd records, 404 on even ones
+    form().FieldFilterCheckBox1->setChecked(true);
+    form().FieldCombo1->setCurrentText("Code");
+    form().OperatorCombo1->setCurrentText("Is");
+    form().TextEdit1->setText("404");
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on");
+    EXPECT_EQ(form().Table1.filter(), R"((upper(Code)=="404"))");
+    EXPECT_EQ(form().Table1.count(), 5);
+    EXPECT_EQ(form().DataSource1->rowCount(), 5);
+    EXPECT_EQ(form().DataSource1->data(form().DataSource1->index(0, fDomain)).toString(), "host2");
+    EXPECT_TRUE(status().endsWith("  (5/10 selected)")) << status().toStdString();
+
+    // Leaving the page and coming back through Activate rebuilds the same expression.
+    form().TabSheet3Exit();
+    form().UpdateDatabaseFilter();
+    EXPECT_EQ(form().Table1.filter(), R"((upper(Code)=="404"))");
+}
+
+TEST_F(MainWindowTest, QuotesInCriterionTextStayInTheLiteral)
+{
+    const std::string path = dir.file("quotes.dbf");
+    ASSERT_TRUE(LogTable::create(path));
+    {
+        LogTable t;
+        t.openPath(path);
+        for (const char *file : {"A\"B", "A", "B\") .OR. (\"X", "IT'S \"Q\"", "X"}) {
+            Record r;
+            r[fFile] = file;
+            t.append(r);
+        }
+    }
+    form().openLogTable(path);
+    struct Case {
+        const char *text;
+        int64_t count;
+    } cases[] = {{"a\"b", 1}, {"b\") .OR. (\"x", 1}, {"it's \"q\"", 1}};
+    for (const Case &c : cases) {
+        GlobalFilterPage page;
+        page.rows[0] = FilterCriterion{true, "File", "Is", c.text};
+        form().setFilterPage(page);
+        form().ActivateFilteringButton->click();
+        EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on") << c.text;
+        EXPECT_EQ(form().Table1.count(), c.count) << c.text;
+    }
+}
+
+TEST_F(MainWindowTest, ExpressionTheTableCannotReadRemovesTheFilter)
+{
+    openTable(6);
+    GlobalFilterPage page;
+    page.rows[0] = FilterCriterion{true, "Code", "Is", "404"};
+    form().setFilterPage(page);
+    form().ActivateFilteringButton->click();
+    ASSERT_EQ(form().Table1.count(), 3);
+
+    page.rows[0] = FilterCriterion{true, "", "", "404"};   // nothing picked in the row's lists
+    form().setFilterPage(page);
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering off");
+    EXPECT_EQ(form().Table1.filter(), "");
+    EXPECT_EQ(form().Table1.count(), 6);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(MainWindowTest, RelativeAndCustomDates)
+{
+    openTable(9);   // dates 03/01/24 .. 03/09/24, one each
+    form().setToday(CivilDate{2024, 3, 10});
+    form().LastWeekTypeCB->setChecked(true);
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().Table1.filter(), R"((ctod(date) >= ctod("03/03/24")))");
+    EXPECT_EQ(form().Table1.count(), 7);
+    form().LastDayTypeCB->setChecked(true);
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().Table1.count(), 1);
+
+    form().CustomDateTypeCB->setChecked(true);
+    form().KSDropDown1->setText("03/02/24");
+    form().KSDropDown2->setText("03/04/24");
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on");
+    EXPECT_EQ(form().Table1.count(), 3);
+
+    // A range left blank never crashes: the table either reads it or the filter is off.
+    form().KSDropDown1->setText("");
+    form().KSDropDown2->setText("");
+    form().ActivateFilteringButton->click();
+    if (form().FilterStatusLabel->text() == "Filtering on") {
+        EXPECT_EQ(form().Table1.filter(),
+                  R"(((ctod(date) >= ctod("__/__/__")) .AND. (ctod(date) <= ctod("__/__/__"))))");
+    } else {
+        EXPECT_EQ(form().Table1.filter(), "");
+    }
+}
+
 TEST_F(MainWindowTest, UnwritableCriterionLeavesFilteringOff)
 {
     openTable(4);
     GlobalFilterPage page;
+    page.rows[0] = FilterCriterion{true, "Code", "Is", "200"};
+    form().setFilterPage(page);
+    form().ActivateFilteringButton->click();
+    ASSERT_EQ(form().Table1.count(), 2);
     page.rows[0] = FilterCriterion{true, "Domain", "Is", "a\"b'c]d"};
     form().setFilterPage(page);
     form().ActivateFilteringButton->click();
