@@ -18,7 +18,10 @@ bool EventPump::process()
 void EventPump::processNow()
 {
     ++runs_;
+    QElapsedTimer inLoop;
+    inLoop.start();
     QCoreApplication::processEvents();
+    loopNs_ += inLoop.nsecsElapsed();
     sinceLast_.start();
 }
 

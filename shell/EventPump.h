@@ -20,12 +20,14 @@ public:
     void setIntervalMs(int ms) { intervalMs_ = ms; }
     int64_t requests() const { return requests_; }   // calls of process()
     int64_t runs() const { return runs_; }           // times the event loop actually ran
+    int64_t loopNanoseconds() const { return loopNs_; }   // time spent in the event loop
 
 private:
     int intervalMs_;
     QElapsedTimer sinceLast_;
     int64_t requests_ = 0;
     int64_t runs_ = 0;
+    int64_t loopNs_ = 0;
 };
 
 } // namespace vantrel
