@@ -28,7 +28,7 @@ RecordedMessages::~RecordedMessages() { setMessageSink(previous_); }
 std::string fixturePath(const std::string &relative)
 {
     const char *root = std::getenv("VANTREL_TEST_DATA");
-    return std::string(root ? root : ".") + "/" + relative;
+    return std::string(root ? root : VANTREL_TEST_DATA_DIR) + "/" + relative;
 }
 
 std::string readFile(const std::string &path)

@@ -1,0 +1,143 @@
+#include "logs/ui/UploadSettingsWindow.h"
+
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "logs/FtpClient.h"
+#include "logs/UploadReport.h"
+#include "logs/ui/TransferProgressWindow.h"
+#include "shell/Messages.h"
+
+namespace vantrel {
+
+namespace {
+
+QLineEdit *makeEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+std::string textOf(const QLineEdit *edit) { return edit->text().toStdString(); }
+
+} // namespace
+
+TUploadSettingsWindow::TUploadSettingsWindow(UploadContext &context, TTransferProgressWindow &status,
+                                             QWidget *parent)
+    : QDialog(parent), context_(context), status_(status)
+{
+    setObjectName(QStringLiteral("UploadSettingsWindow"));
+    setWindowTitle(QStringLiteral("Upload Report to Remote FTP Server"));
+    setModal(true);
+    setFixedSize(482, 195);
+
+    UploadFileServerEdit = makeEdit(this, "UploadFileServerEdit");
+    UploadDirectoryEdit = makeEdit(this, "UploadDirectoryEdit");
+    UploadUserNameEdit = makeEdit(this, "UploadUserNameEdit");
+    UploadPasswordEdit = makeEdit(this, "UploadPasswordEdit");
+    UploadPasswordEdit->setEchoMode(QLineEdit::Password);
+    UploadPasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+    UploadFileNameEdit = makeEdit(this, "UploadFileNameEdit");
+    Upload = new QPushButton(QStringLiteral("Upload"), this);
+    Upload->setObjectName(QStringLiteral("Upload"));
+    Upload->setDefault(true);
+    BitBtn1 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->addRow(QStringLiteral("Remote FTP Server:"), UploadFileServerEdit);
+    form->addRow(QStringLiteral("Remote Directory:"), UploadDirectoryEdit);
+    form->addRow(QStringLiteral("Username:"), UploadUserNameEdit);
+    form->addRow(QStringLiteral("Password:"), UploadPasswordEdit);
+    form->addRow(QStringLiteral("Remote File Name:"), UploadFileNameEdit);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Upload);
+    buttons->addWidget(BitBtn1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    setTabOrder(UploadFileServerEdit, UploadDirectoryEdit);
+    setTabOrder(UploadDirectoryEdit, UploadUserNameEdit);
+    setTabOrder(UploadUserNameEdit, UploadPasswordEdit);
+    setTabOrder(UploadPasswordEdit, UploadFileNameEdit);
+    setTabOrder(UploadFileNameEdit, Upload);
+    setTabOrder(Upload, BitBtn1);
+
+    connect(Upload, &QPushButton::clicked, this, &TUploadSettingsWindow::UploadClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TUploadSettingsWindow::BitBtn1Click);
+    FormCreate();
+}
+
+void TUploadSettingsWindow::FormCreate()
+{
+    const UploadDefaults &d = context_.uploadDefaults();
+    UploadFileServerEdit->setText(QString::fromStdString(d.server));
+    UploadDirectoryEdit->setText(QString::fromStdString(d.directory));
+    UploadFileNameEdit->setText(QString::fromStdString(d.fileName));
+    UploadUserNameEdit->setText(QString::fromStdString(d.userName));
+    UploadPasswordEdit->setText(QString::fromStdString(d.password));
+}
+
+UploadDefaults TUploadSettingsWindow::values() const
+{
+    return UploadDefaults{textOf(UploadFileServerEdit), textOf(UploadDirectoryEdit), textOf(UploadFileNameEdit),
+                          textOf(UploadUserNameEdit), textOf(UploadPasswordEdit)};
+}
+
+void TUploadSettingsWindow::showEvent(QShowEvent *event)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TUploadSettingsWindow::UploadClick()
+{
+    // The directory ends in "/" (written back, so the edit shows what is used); empty stays empty and
+    // means the account's log-on directory.
+    const std::string directory = uploadDirectoryWithSlash(textOf(UploadDirectoryEdit));
+    UploadDirectoryEdit->setText(QString::fromStdString(directory));
+
+    ReportUpload upload;
+    upload.server = textOf(UploadFileServerEdit);
+    upload.userName = textOf(UploadUserNameEdit);
+    upload.password = textOf(UploadPasswordEdit);
+    upload.directory = directory;
+    upload.remotePage = directory + textOf(UploadFileNameEdit);
+    upload.localPage = context_.lastReportFile();
+    upload.files = context_.filesUsed();
+
+    try {
+        prepareReportUpload(context_.ftp(), upload);
+    } catch (const std::exception &e) {
+        showError(e.what());  // the window stays open with its entries
+        return;
+    }
+    // Closed before the transfers, so that the other windows are usable again once they are over.
+    done(QDialog::Accepted);
+    try {
+        sendReportFiles(context_, status_, upload);
+    } catch (const FtpAbortedError &) {
+        // cancelled in the status window: nothing more is sent, nothing to say
+    } catch (const std::exception &e) {
+        showError(e.what());
+    }
+}
+
+void TUploadSettingsWindow::BitBtn1Click()
+{
+    hide();
+    reject();
+}
+
+} // namespace vantrel
