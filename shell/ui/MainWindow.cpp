@@ -188,6 +188,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
+    // The children go after this object has stopped being a TForm1: their last signals find no
+    // handler of it.
+    disconnect(qApp, nullptr, this, nullptr);
+    PageControl1->disconnect(this);
+    DBGrid1->selectionModel()->disconnect(this);
     // The grid's model goes before the table it reads.
     DBGrid1->setModel(nullptr);
     delete DataSource1;
