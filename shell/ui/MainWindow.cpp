@@ -625,7 +625,8 @@ void TForm1::SizeGridColumns()
 
 void TForm1::DataSource1DataChange()
 {
-    if (!Idle)
+    // Not refreshed during an import or a host-name pass; kept while no table is open.
+    if (!Idle || !Table1.isOpen())
         return;
     TotalRecNumLabel->setText(
         QString::fromStdString(recordStatusText(DataSource1->recNo(), Table1.count(), Table1.recCount())));

@@ -307,6 +307,15 @@ TEST_F(MainWindowTest, StatusLineWaitsWhileNotIdle)
     EXPECT_EQ(status(), "Rec #:2  (10/10 selected)");
 }
 
+TEST_F(MainWindowTest, StatusLineKeepsItsTextWhenTheTableCloses)
+{
+    openTable(10);
+    form().Table1.close();
+    EXPECT_EQ(status(), "Rec #:4  (10/10 selected)");
+    EXPECT_EQ(form().DataSource1->rowCount(), 0);
+    EXPECT_EQ(form().DataSource1->columnCount(), 0);
+}
+
 TEST_F(MainWindowTest, SizeGridColumnsSetsPixelWidths)
 {
     form().SizeGridColumns();   // nothing open: nothing happens
