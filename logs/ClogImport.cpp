@@ -1,0 +1,268 @@
+#include "logs/ClogImport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "logs/ClogParser.h"
+#include "logs/Errors.h"
+#include "logs/LogTable.h"
+#include "shell/Messages.h"
+
+namespace vantrel {
+
+namespace {
+
+[[noreturn]] void fileError(const char *what, const std::string &path, int err)
+{
+    throw FileError(std::string(what) + " \"" + path + "\": " + std::strerror(err));
+}
+
+// Characters at which the search for the end of a line stops: CR, LF and Ctrl-Z.
+struct StopTable {
+    bool stop[256] = {};
+    constexpr StopTable()
+    {
+        stop[unsigned('\r')] = true;
+        stop[unsigned('\n')] = true;
+        stop[26] = true;
+    }
+};
+constexpr StopTable kStops;
+
+// Index of the first CR, LF or Ctrl-Z in p[0..n), or n.
+size_t findStop(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                         _mm_cmpeq_epi8(block, eof));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < n && !kStops.stop[p[i]])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// ---- ClogLineReader ----
+
+ClogLineReader::ClogLineReader(size_t blockSize) : buf_(blockSize ? blockSize : 1) {}
+
+ClogLineReader::~ClogLineReader() { close(); }
+
+void ClogLineReader::open(const std::string &path)
+{
+    close();
+    path_ = path;
+    begin_ = scan_ = end_ = 0;
+    eof_ = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fileError("Cannot open file", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        fileError("Cannot open file", path, EISDIR);
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    fd_ = fd;
+    try {
+        fill();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void ClogLineReader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void ClogLineReader::fill()
+{
+    if (eof_)
+        return;
+    if (begin_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        scan_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buf_.size())   // one line fills the whole block
+        buf_.resize(buf_.size() * 2);
+    ssize_t n;
+    do
+        n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        fileError("Cannot read file", path_, errno);
+    if (n == 0)
+        eof_ = true;
+    end_ += size_t(n);
+}
+
+bool ClogLineReader::next(std::string_view &line)
+{
+    if (fd_ < 0)
+        return false;
+    for (;;) {
+        const unsigned char *data = reinterpret_cast<const unsigned char *>(buf_.data());
+        const size_t i = scan_ + findStop(data + scan_, end_ - scan_);
+        if (i < end_) {
+            const char c = char(data[i]);
+            if (c == 26) {   // the end of the file; nothing after it is read
+                end_ = scan_ = i;
+                eof_ = true;
+                continue;
+            }
+            if (c == '\r' && i + 1 == end_ && !eof_) {   // is a line feed next?
+                scan_ = i;
+                fill();
+                continue;
+            }
+            line = std::string_view(buf_.data() + begin_, i - begin_);
+            size_t after = i + 1;
+            if (c == '\r' && after < end_ && data[after] == '\n')
+                ++after;
+            begin_ = scan_ = after;
+            return true;
+        }
+        scan_ = end_;
+        if (eof_) {
+            if (begin_ == end_)
+                return false;
+            line = std::string_view(buf_.data() + begin_, end_ - begin_);
+            begin_ = end_;
+            return true;
+        }
+        fill();
+    }
+}
+
+// ---- the import ----
+
+namespace {
+
+// The end steps of an import, run in this order on every way out of it. An error of an end step does
+// not stop the steps after it; the first one is passed on unless the import is already ending on an
+// error of its own.
+class EndSteps {
+public:
+    EndSteps(ImportHost &host, LogTable &table, ClogLineReader &reader, std::exception_ptr &error)
+        : host_(host), table_(table), reader_(reader), error_(error), exceptions_(std::uncaught_exceptions())
+    {
+    }
+    EndSteps(const EndSteps &) = delete;
+    EndSteps &operator=(const EndSteps &) = delete;
+
+    bool suspended = false;
+
+    ~EndSteps()
+    {
+        step([&] { reader_.close(); });
+        step([&] {
+            if (table_.isOpen())
+                table_.flush();   // the records stored so far are kept, whatever ended the import
+        });
+        step([&] { host_.hideImportProgress(); });
+        step([&] {
+            if (suspended)
+                table_.enableControls();
+        });
+        step([&] { table_.setDeletedHidden(true); });
+        host_.RefilterNeeded = true;
+        step([&] { host_.UpdateDatabaseFilter(); });
+        host_.Idle = true;
+        step([&] { host_.SizeGridColumns(); });
+    }
+
+private:
+    template <class F> void step(F &&f)
+    {
+        try {
+            f();
+        } catch (...) {
+            if (!error_ && std::uncaught_exceptions() == exceptions_)
+                error_ = std::current_exception();
+        }
+    }
+
+    ImportHost &host_;
+    LogTable &table_;
+    ClogLineReader &reader_;
+    std::exception_ptr &error_;
+    const int exceptions_;
+};
+
+void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndSteps &end,
+                 const std::string &CLOGPath, const std::string &DBPath)
+{
+    host.CancelImport = false;
+    host.Idle = false;
+    table.setDeletedHidden(false);
+    table.setFilter("");
+
+    // The file first: a CLOG file that cannot be read must not cost the table at DBPath.
+    reader.open(CLOGPath);
+
+    if (!table.isOpen()) {
+        if (!LogTable::create(DBPath)) {
+            showMessage("Create failed");
+            return;
+        }
+        table.openPath(DBPath);
+    }
+
+    host.showImportProgress();
+    table.disableControls();
+    end.suspended = true;
+
+    std::string_view line;
+    while (reader.next(line)) {
+        ImportCLOGLine(table, line);
+        const int64_t n = table.count();
+        if (n % 10 == 0) {
+            host.setImportProgressLabel(std::to_string(n));
+            host.processEvents();
+        }
+        if (host.CancelImport)
+            break;
+    }
+}
+
+} // namespace
+
+void ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath, const std::string &DBPath)
+{
+    ClogLineReader reader;
+    std::exception_ptr endError;
+    {
+        EndSteps end(host, table, reader, endError);
+        importLines(host, table, reader, end, CLOGPath, DBPath);
+    }
+    if (endError)
+        std::rethrow_exception(endError);
+}
+
+} // namespace vantrel
