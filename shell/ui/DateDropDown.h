@@ -18,6 +18,8 @@ public:
     void setText(const QString &text);
     QLineEdit *lineEdit() const { return edit_; }
     QToolButton *dropButton() const { return drop_; }
+    QToolButton *upButton() const { return up_; }
+    QToolButton *downButton() const { return down_; }
     // Shows the calendar under the edit, on the edit's date (today when it holds none).
     void showCalendar();
     QCalendarWidget *calendar() const { return calendar_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "logs/LogTable.h"
+#include "shell/Guard.h"
 
 namespace vantrel {
 namespace {
@@ -37,17 +38,40 @@ const Record *LogTableModel::cachedRecord(int row) const
         cacheStart_ = std::max(0, row - kCacheRows / 4);
         const int end = std::min(rows_, cacheStart_ + kCacheRows);
         cache_.reserve(size_t(end - cacheStart_));
-        for (int r = cacheStart_; r < end; ++r) {
-            const int64_t recno = table_.visibleAt(r);
-            if (recno == 0)
-                break;
-            cache_.emplace_back(recno, table_.read(recno));
-            ++recordsRead_;
+        try {
+            for (int r = cacheStart_; r < end; ++r) {
+                const int64_t recno = table_.visibleAt(r);
+                if (recno == 0)
+                    break;
+                cache_.emplace_back(recno, table_.read(recno));
+                ++recordsRead_;
+            }
+        } catch (...) {
+            // Painting cannot stop for a message: the rows stay empty and the failure is shown once
+            // the event in hand has ended.
+            cache_.clear();
+            reportReadFailure(std::current_exception());
+            return nullptr;
         }
         if (row >= cacheStart_ + int(cache_.size()))
             return nullptr;
     }
     return &cache_[size_t(row - cacheStart_)].second;
+}
+
+void LogTableModel::reportReadFailure(std::exception_ptr error) const
+{
+    if (failurePending_)
+        return;
+    failurePending_ = true;
+    const std::string text = describeException(error);
+    QMetaObject::invokeMethod(
+        const_cast<LogTableModel *>(this),
+        [this, text] {
+            failurePending_ = false;
+            showError(text);
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant LogTableModel::data(const QModelIndex &index, int role) const
@@ -80,10 +104,12 @@ bool LogTableModel::setData(const QModelIndex &index, const QVariant &value, int
     const int64_t recno = table_.visibleAt(index.row());
     if (recno == 0)
         return false;
-    table_.go(recno);
-    table_.writeField(recno, field, text);   // the table tells the change to onTableChange
-    table_.flush();
-    return true;
+    // The grid's editor commits from inside its own events: a failed write is shown here.
+    return guarded([&] {
+        table_.go(recno);
+        table_.writeField(recno, field, text);   // the table tells the change to onTableChange
+        table_.flush();
+    });
 }
 
 QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const

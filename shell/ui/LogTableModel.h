@@ -7,6 +7,7 @@
 // inserted it is one more row at the end. Text is bytes, shown and stored as Latin-1.
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "logs/LogFields.h"
@@ -68,6 +69,7 @@ private:
     void onTableChange(int change, int64_t recno);
     void reset();
     const Record *cachedRecord(int row) const;
+    void reportReadFailure(std::exception_ptr error) const;
     void leaveInsert();
     void dropInsertRow();
     void moved();
@@ -84,6 +86,7 @@ private:
     mutable int cacheStart_ = 0;
     mutable std::vector<std::pair<int64_t, Record>> cache_;
     mutable int64_t recordsRead_ = 0;
+    mutable bool failurePending_ = false;
 };
 
 } // namespace vantrel

@@ -256,6 +256,31 @@ TEST_F(MainWindowTest, DateEditCalendarPicksAnMdyDate)
     EXPECT_EQ(edit->text(), "11/05/23");
 }
 
+TEST_F(MainWindowTest, DateEditSpinStepsByOneDay)
+{
+    TKSDropDown *edit = form().KSDropDown1;
+    QToolButton *up = edit->upButton();
+    QToolButton *down = edit->downButton();
+    edit->setText("02/28/24");
+    up->click();
+    EXPECT_EQ(edit->text(), "02/29/24");
+    up->click();
+    EXPECT_EQ(edit->text(), "03/01/24");
+    edit->setText("01/01/00");
+    down->click();
+    EXPECT_EQ(edit->text(), "12/31/99");
+}
+
+TEST_F(MainWindowTest, ListItemsAre13PixelsHigh)
+{
+    for (QListWidget *list : {form().LogLB, form().ReportsNameLB, form().ReportsLB, form().QueriesLB,
+                              form().AllQueriesLB}) {
+        list->addItem("item");
+        EXPECT_EQ(list->sizeHintForRow(0), 13) << list->objectName().toStdString();
+        list->clear();
+    }
+}
+
 // ---- the log table view ----
 
 TEST_F(MainWindowTest, StatusLineFollowsMovesInGridAndNavigator)
@@ -400,6 +425,25 @@ TEST_F(MainWindowTest, DamagedTableIsReportedAndNothingChanges)
     EXPECT_EQ(form().Table1.path(), dir.file("log.dbf"));
     EXPECT_EQ(form().DatabaseNameLabel->text(), QString::fromStdString(dir.file("log.dbf")));
     EXPECT_EQ(form().DataSource1->rowCount(), 5);
+}
+
+TEST_F(MainWindowTest, RecordsThatCannotBeReadLeaveEmptyRowsAndAreReported)
+{
+    openTable(5);
+    // The file goes away under the open table: its reads fail.
+    const std::string path = dir.file("log.dbf");
+    test::writeFile(path, std::string(4096, 'x'));
+    LogTableModel *model = form().DataSource1;
+    model->setData(model->index(0, 0), "x");   // any write drops the cached rows
+    messages.errors.clear();
+    const QVariant value = model->data(model->index(2, fDomain));
+    QApplication::processEvents();
+    // Either the engine still had the row, or the row is empty and the failure was shown once.
+    if (value.isNull()) {
+        EXPECT_EQ(messages.errors.size(), 1u);
+    } else {
+        EXPECT_TRUE(messages.errors.empty());
+    }
 }
 
 TEST_F(MainWindowTest, GridReadsOnlyTheRowsItShows)
