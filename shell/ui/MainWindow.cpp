@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "logs/FtpClient.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "shell/Guard.h"
@@ -165,6 +166,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     resize(655, 486);
 
     DataSource1 = new LogTableModel(Table1, this);
+    FTP1 = named(new TFTP(this), "FTP1");
 
     FilesUsedLB = listBox(this, "FilesUsedLB");
     FilesUsedLB->hide();
@@ -745,6 +747,19 @@ void TForm1::ActivateFilteringButtonClick()
 {
     RefilterNeeded = true;
     UpdateDatabaseFilter();
+}
+
+// ---- the upload windows' side ----
+
+TFTP &TForm1::ftp() { return *FTP1; }
+
+std::vector<std::string> TForm1::filesUsed() const
+{
+    std::vector<std::string> files;
+    files.reserve(size_t(FilesUsedLB->count()));
+    for (int i = 0; i < FilesUsedLB->count(); ++i)
+        files.push_back(FilesUsedLB->item(i)->text().toStdString());
+    return files;
 }
 
 // ---- long passes ----

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/GlobalFilter.h"
 #include "logs/LogTable.h"
+#include "logs/UploadContext.h"
 #include "shell/EventPump.h"
 
 class QCheckBox;
@@ -31,7 +33,9 @@ class LogTableModel;
 class TDBNavigator;
 class TKSDropDown;
 
-class TForm1 : public QWidget {
+class TFTP;
+
+class TForm1 : public QWidget, public UploadContext {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -49,11 +53,13 @@ public:
     bool SkipLogNameCheck = false;
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
+    vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
 
     // ---- non-visual parts ----
     LogTable Table1;                // the open log table (with the filter and deleted settings)
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
+    TFTP *FTP1;                     // the one FTP component of the program
     QListWidget *FilesUsedLB;       // hidden: files written by report runs since the last clear
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
@@ -141,6 +147,14 @@ public:
     void showImportProgress();
     void setImportProgressCount(int64_t count);
     void hideImportProgress();
+
+    // ---- what the transfer status and upload windows need of the main window ----
+    TFTP &ftp() override;
+    const vantrel::UploadDefaults &uploadDefaults() const override { return UploadDefaults; }
+    std::string lastReportFile() const override { return LastReportFile; }
+    std::vector<std::string> filesUsed() const override;
+    bool cancelTransfer() const override { return CancelTransfer; }
+    void setCancelTransfer(bool cancel) override { CancelTransfer = cancel; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

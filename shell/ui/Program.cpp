@@ -8,6 +8,8 @@
 
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
+#include "logs/ui/TransferProgressWindow.h"
+#include "logs/ui/UploadSettingsWindow.h"
 #include "shell/Guard.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxSink.h"
@@ -57,8 +59,17 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"ImportProgress",
      [](ProgramWindows &w) { w.ImportProgress = new TImportProgress(w.Form1->CancelImport); },
      [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
-    // QueryWindow, ResultsWindow, LogFileSetupWindow, TransferProgressWindow, FilterWindowSetup,
-    // UploadSettingsWindow
+    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    {"TransferProgressWindow",
+     [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
+     [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
+    // FilterWindowSetup
+    {"UploadSettingsWindow",
+     [](ProgramWindows &w) {
+         if (w.TransferProgressWindow)
+             w.UploadSettingsWindow = new TUploadSettingsWindow(*w.Form1, *w.TransferProgressWindow);
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.UploadSettingsWindow, nullptr); }},
 };
 
 } // namespace
@@ -89,6 +100,14 @@ void ProgramWindows::destroyAll()
 }
 
 ProgramWindows *ProgramWindows::current() { return currentWindows; }
+
+std::vector<std::string> ProgramWindows::creationOrder()
+{
+    std::vector<std::string> names;
+    for (const Step &step : kCreationOrder)
+        names.emplace_back(step.instance);
+    return names;
+}
 
 int runProgram(int argc, char **argv)
 {

@@ -1,11 +1,16 @@
 #pragma once
 // Program start: the application object, the windows of the program, each created once, hidden, in a
 // fixed order, and the message loop.
+#include <string>
+#include <vector>
+
 namespace vantrel {
 
 class TForm1;
 class TProgressWindow;
 class TImportProgress;
+class TTransferProgressWindow;
+class TUploadSettingsWindow;
 
 // Every window of the program. The constructor creates them in the order of the creation list (see
 // Program.cpp), each creation handler running to its end before the next window is created; the
@@ -19,13 +24,17 @@ public:
 
     // The windows in use, or nullptr when none have been created.
     static ProgramWindows *current();
+    // Instance names of the windows in the order they are created.
+    static std::vector<std::string> creationOrder();
 
     TForm1 *Form1 = nullptr;
     // AboutBox, DocsBox
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
-    // QueryWindow, ResultsWindow, LogFileSetupWindow, TransferProgressWindow, FilterWindowSetup,
-    // UploadSettingsWindow
+    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    TTransferProgressWindow *TransferProgressWindow = nullptr;
+    // FilterWindowSetup
+    TUploadSettingsWindow *UploadSettingsWindow = nullptr;
 
     struct Step;
 

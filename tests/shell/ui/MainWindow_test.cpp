@@ -21,6 +21,8 @@
 #include "logs/LogTable.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
+#include "logs/ui/TransferProgressWindow.h"
+#include "logs/ui/UploadSettingsWindow.h"
 #include "shell/Guard.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
@@ -110,6 +112,30 @@ TEST_F(MainWindowTest, StartsOnTheLogFilesPageWithNothingOpen)
     EXPECT_TRUE(form().TrackerLB->isHidden());
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(MainWindowTest, WindowsAreCreatedInTheProgramsOrder)
+{
+    const std::vector<std::string> order{"Form1",         "AboutBox",           "DocsBox",
+                                         "ProgressWindow", "ImportProgress",     "QueryWindow",
+                                         "ResultsWindow", "LogFileSetupWindow", "TransferProgressWindow",
+                                         "FilterWindowSetup", "UploadSettingsWindow"};
+    const std::vector<std::string> created = ProgramWindows::creationOrder();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created.front(), "Form1");
+    // Every window that exists comes at its place in the order.
+    size_t at = 0;
+    for (const std::string &name : created) {
+        while (at < order.size() && order[at] != name)
+            ++at;
+        EXPECT_LT(at, order.size()) << name << " is out of order";
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             windows.Form1, windows.ProgressWindow, windows.ImportProgress,
+             windows.TransferProgressWindow, windows.UploadSettingsWindow}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, StartingEnabledStates)
