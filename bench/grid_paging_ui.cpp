@@ -4,6 +4,14 @@
 // many records the grid read.
 //
 //   build/release/bench/grid_paging_ui [records]
+//
+// On the development machine (Release, offscreen, 655 x 486 window), 1,000,000 records, filter
+// Code Is 200 (500,000 pass):
+//   open, size columns, first paint 0.03 s; set the filter and repaint 0.20 s;
+//   Page Down 3.5 ms a page; random scroll-bar jump 5.7 ms; navigator Last/First 6.2 ms a move;
+//   206,856 records read by the grid for 2,000 pages, 500 jumps and 200 moves.
+// 10,000,000 records (5,000,000 pass): open 0.11 s; filter 1.3 s; Page Down 3.4 ms; jump 6.6 ms;
+//   Last/First 5.0 ms; the same 206,856 records read: moving never depends on the table's size.
 #include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>

@@ -5,6 +5,11 @@
 // messages on every request.
 //
 //   build/release/bench/progress_events_ui [records]
+//
+// On the development machine (Release, offscreen, 1,000,000 records, best of three):
+//   own work only                1.17 s
+//   rate-limited pump (20 ms)    1.08 s, the loop ran 54 times, 0.001 s in it (0.1 % of the pass)
+//   processing every record      2.63 s, the loop ran 1,000,000 times, 1.19 s in it (45 % of the pass)
 #include <QApplication>
 #include <QProgressBar>
 #include <cstdio>
@@ -94,19 +99,19 @@ int main(int argc, char **argv)
         form.openLogTable(path);
         QApplication::processEvents();
 
-        // A first pass warms the table's pages; then the best of three of each way.
+        // A first pass warms the table's pages; then three rounds of the three ways in turn, the best
+        // of each kept (the passes are long enough for the machine's other work to show).
         pass(form, *windows.ProgressWindow, Mode::None);
-        const auto best = [&](Mode mode) {
-            Result result = pass(form, *windows.ProgressWindow, mode);
-            for (int i = 0; i < 2; ++i)
-                if (Result again = pass(form, *windows.ProgressWindow, mode); again.seconds < result.seconds)
-                    result = again;
-            return result;
-        };
-        const Result own = best(Mode::None);
-        const Result pumped = best(Mode::Pump);
-        const Result every = best(Mode::Every);
-        std::printf("pass over %lld records\n", static_cast<long long>(records));
+        Result own{1e9, 0, 0}, pumped{1e9, 0, 0}, every{1e9, 0, 0};
+        for (int round = 0; round < 3; ++round) {
+            for (auto [mode, best] : {std::pair{Mode::None, &own}, std::pair{Mode::Pump, &pumped},
+                                      std::pair{Mode::Every, &every}}) {
+                const Result r = pass(form, *windows.ProgressWindow, mode);
+                if (r.seconds < best->seconds)
+                    *best = r;
+            }
+        }
+        std::printf("pass over %lld records (best of three)\n", static_cast<long long>(records));
         const auto line = [](const char *what, const Result &r) {
             std::printf("  %-34s %.3f s; event loop ran %8lld times, %.3f s in it (%.1f %% of the pass)\n", what,
                         r.seconds, static_cast<long long>(r.loops), r.inLoop, 100 * r.inLoop / r.seconds);
