@@ -56,7 +56,7 @@ Result pass(TForm1 &form, TProgressWindow &window, Mode mode)
         window.Progress1->setValue(++done);
         switch (mode) {
         case Mode::None: break;
-        case Mode::Pump: form.ProcessMessages(); break;
+        case Mode::Pump: form.processEvents(); break;
         case Mode::Every: every.process(); break;
         }
     }

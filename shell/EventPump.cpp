@@ -6,11 +6,13 @@ namespace vantrel {
 
 EventPump::EventPump(int intervalMs) : intervalMs_(intervalMs) {}
 
-bool EventPump::process()
+bool EventPump::process(const std::function<void()> &beforeRun)
 {
     ++requests_;
     if (sinceLast_.isValid() && sinceLast_.elapsed() < intervalMs_)
         return false;
+    if (beforeRun)
+        beforeRun();
     processNow();
     return true;
 }

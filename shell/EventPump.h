@@ -4,6 +4,7 @@
 // the interval has gone by since it last did, so the pass's own work keeps most of the time.
 #include <QElapsedTimer>
 #include <cstdint>
+#include <functional>
 
 namespace vantrel {
 
@@ -12,7 +13,8 @@ public:
     explicit EventPump(int intervalMs = 20);
 
     // Processes pending messages if the interval has passed since the last time; true when it did.
-    bool process();
+    // beforeRun, when given, runs just before the loop does (to show what a pass has to show).
+    bool process(const std::function<void()> &beforeRun = {});
     // Processes pending messages now.
     void processNow();
 

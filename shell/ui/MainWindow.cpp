@@ -165,6 +165,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     move(5, 11);
     resize(655, 486);
 
+    RefilterNeeded = true;
     DataSource1 = new LogTableModel(Table1, this);
     FTP1 = named(new TFTP(this), "FTP1");
 
@@ -764,22 +765,42 @@ std::vector<std::string> TForm1::filesUsed() const
 
 // ---- long passes ----
 
-void TForm1::ProcessMessages() { Pump.process(); }
+void TForm1::ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath)
+{
+    vantrel::ImportCLOGFile(*this, Table1, CLOGPath, DBPath);
+}
+
+void TForm1::processEvents()
+{
+    Pump.process([this] { showImportCount(); });
+}
 
 void TForm1::showImportProgress()
 {
+    importCount_.clear();
     if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
         w->ImportProgress->show();
 }
 
-void TForm1::setImportProgressCount(int64_t count)
+void TForm1::setImportProgressLabel(const std::string &count)
 {
+    // Only the count the user can see is written into the label: the last one before the GUI gets
+    // its turn.
+    importCount_ = count;
+}
+
+void TForm1::showImportCount()
+{
+    if (importCount_.empty())
+        return;
     if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
-        w->ImportProgress->setCount(count);
+        w->ImportProgress->Label2->setText(QString::fromStdString(importCount_));
+    importCount_.clear();
 }
 
 void TForm1::hideImportProgress()
 {
+    showImportCount();
     if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
         w->ImportProgress->hide();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/GlobalFilter.h"
+#include "logs/ClogImport.h"
 #include "logs/LogTable.h"
 #include "logs/UploadContext.h"
 #include "shell/EventPump.h"
@@ -35,18 +36,18 @@ class TKSDropDown;
 
 class TFTP;
 
-class TForm1 : public QWidget, public UploadContext {
+class TForm1 : public QWidget, public ImportHost, public UploadContext {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
     // ---- shared state of the run ----
+    // Idle (false while an import or a host-name pass runs), CancelImport (the import's cancel flag) and
+    // RefilterNeeded (the global filter must be rebuilt at the next UpdateDatabaseFilter; true at
+    // start-up) come with ImportHost.
     std::string HomeDir;            // the current directory at start-up
-    bool Idle = true;               // false while an import or a host-name pass runs
     bool Running = false;           // go-on flag of the passes that use the progress window
-    bool CancelImport = false;      // the import's cancel flag
-    bool RefilterNeeded = true;     // the global filter must be rebuilt at the next UpdateDatabaseFilter
     std::string LastReportFile;
     bool CancelTransfer = false;
     bool DownloadForUpdate = false;
@@ -121,11 +122,11 @@ public:
     // Creation handler: runs once the window exists, before the next window is created.
     void FormCreate();
     // Sizes every grid column to its field's title and first values.
-    void SizeGridColumns();
+    void SizeGridColumns() override;
     // The record status line from the data source.
     void DataSource1DataChange();
     // Rebuilds and sets the global filter when it may have changed and a table is open.
-    void UpdateDatabaseFilter();
+    void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
     // The state of the Filter page, and setting it (settings at start-up).
@@ -140,13 +141,17 @@ public:
     // stays open.
     void openLogTable(const std::string &path);
 
-    // Lets the GUI process its pending messages during a long pass (rate-limited).
-    void ProcessMessages();
+    // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
+    void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);
 
-    // Hooks of the import and of the passes that use the progress window.
-    void showImportProgress();
-    void setImportProgressCount(int64_t count);
-    void hideImportProgress();
+    // Lets the GUI process its pending messages during a long pass: passes ask on their own schedule,
+    // the loop runs at most once per Pump interval.
+    void processEvents() override;
+
+    // The import's progress window.
+    void showImportProgress() override;
+    void setImportProgressLabel(const std::string &count) override;
+    void hideImportProgress() override;
 
     // ---- what the transfer status and upload windows need of the main window ----
     TFTP &ftp() override;
@@ -177,6 +182,9 @@ private:
     std::array<QLineEdit *, 4> rowText_{};
     std::array<QComboBox *, 3> conjunction_{};
 
+    void showImportCount();
+
+    std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;
     bool filterFocusInside_ = false;
     std::optional<CivilDate> today_;

@@ -84,15 +84,18 @@ TEST_F(ProgressWindowsTest, ImportCancelSetsTheFlagAndStaysShown)
     TImportProgress &w = *windows.ImportProgress;
     form.showImportProgress();
     EXPECT_TRUE(w.isVisible());
-    form.setImportProgressCount(1010);
+    form.setImportProgressLabel("1010");
+    form.Pump.setIntervalMs(0);
+    form.processEvents();
     EXPECT_EQ(w.Label2->text(), "1010");
     EXPECT_FALSE(form.CancelImport);
     w.BitBtn1->click();
     EXPECT_TRUE(form.CancelImport);
     EXPECT_TRUE(w.isVisible());
+    form.setImportProgressLabel("1020");
     form.hideImportProgress();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.Label2->text(), "1010");   // until the next import's first count
+    EXPECT_EQ(w.Label2->text(), "1020");   // the last count, until the next import's first one
 }
 
 TEST_F(ProgressWindowsTest, ImportCloseBoxOnlyHides)
