@@ -2,7 +2,8 @@
 // (default 1,000,000) that counts the hits per client host, moves the progress window's bar and asks for
 // the messages to be processed after every record, as the passes do. Run three ways: without asking
 // (the pass's own work), asking with the rate-limited pump of the main window, and processing the
-// messages on every request.
+// messages on every request. Then the import of a CLOG file of as many lines through the main window,
+// with the pump and with processing every tenth line.
 //
 //   build/release/bench/progress_events_ui [records]
 //
@@ -10,6 +11,9 @@
 //   own work only                1.17 s
 //   rate-limited pump (20 ms)    1.08 s, the loop ran 54 times, 0.001 s in it (0.1 % of the pass)
 //   processing every record      2.63 s, the loop ran 1,000,000 times, 1.19 s in it (45 % of the pass)
+// and the import of 1,000,000 lines through the main window (the GUI's turn asked every tenth line):
+//   rate-limited pump (20 ms)    1.49 s, the loop ran 70 times, 0.017 s in it (1.2 %)
+//   processing every tenth line  3.88 s, the loop ran 100,000 times, 2.15 s in it (55 %)
 #include <QApplication>
 #include <QProgressBar>
 #include <cstdio>
@@ -119,6 +123,36 @@ int main(int argc, char **argv)
         line("own work only (no processing):", own);
         line("rate-limited pump of the window:", pumped);
         line("processing on every record:", every);
+
+        // The import through the main window: the GUI's turn is asked for every tenth record.
+        const std::string log = (dir / "access.log").string();
+        {
+            std::FILE *out = std::fopen(log.c_str(), "wb");
+            if (!out)
+                return 1;
+            for (int64_t i = 1; i <= records; ++i)
+                std::fprintf(out,
+                             "host%lld.example.com - - [10/Mar/2024:13:55:36 -0700] \"GET /docs/p%lld.html HTTP/1.0\" "
+                             "200 %lld\n",
+                             static_cast<long long>(i % 5000), static_cast<long long>(i % 700),
+                             static_cast<long long>(i % 90000));
+            std::fclose(out);
+        }
+        std::printf("import of %lld lines into a new table\n", static_cast<long long>(records));
+        for (int interval : {form.Pump.intervalMs(), 0}) {
+            form.Table1.close();
+            std::filesystem::remove(dir / "import.dbf");
+            form.Pump.setIntervalMs(interval);
+            const int64_t runs = form.Pump.runs();
+            const int64_t ns = form.Pump.loopNanoseconds();
+            bench::Stopwatch clock;
+            form.ImportCLOGFile(log, (dir / "import.dbf").string());
+            const double seconds = clock.seconds();
+            const double inLoop = (form.Pump.loopNanoseconds() - ns) / 1e9;
+            std::printf("  pump interval %2d ms:  %.3f s; event loop ran %7lld times, %.3f s in it (%.1f %%)\n",
+                        interval, seconds, static_cast<long long>(form.Pump.runs() - runs), inLoop,
+                        100 * inLoop / seconds);
+        }
         form.hide();
     }
     std::filesystem::remove_all(dir);
