@@ -96,6 +96,17 @@ private:
     const std::string_view *values_;
 };
 
+// The engine's memory statistics take a lock at every allocation; nothing here reads them. This has to
+// happen before the engine's first use.
+void configureEngine()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 void execOrThrow(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
@@ -401,7 +412,7 @@ struct LogTable::Impl {
 
 // ---------------------------------------------------------------------------------------------------
 
-LogTable::LogTable() : d(std::make_unique<Impl>()) {}
+LogTable::LogTable() : d(std::make_unique<Impl>()) { configureEngine(); }
 
 LogTable::~LogTable() { d->closeDb(); }
 
@@ -427,6 +438,7 @@ static bool createSchema(sqlite3 *db, std::string *error)
 
 bool LogTable::create(const std::string &path, std::string *error)
 {
+    configureEngine();
     // Build the new table beside the target and put it in place only when it is complete, so that a
     // failure leaves whatever was there.
     std::string tmpl = path + ".new-XXXXXX";
@@ -486,6 +498,7 @@ void LogTable::openPath(const std::string &path)
 
 void LogTable::open(const std::string &directory, const std::string &fileName)
 {
+    configureEngine();
     close();
     std::string path = directory;
     if (!path.empty() && path.back() != '/')
@@ -536,7 +549,7 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
             reject(notOurs);
     }
     sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-                     "PRAGMA cache_size = -65536; PRAGMA mmap_size = 1073741824",
+                     "PRAGMA cache_size = -16384",
                  nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 2000);
 

@@ -1,0 +1,324 @@
+#include "analysis/QueryGrid.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+#include "analysis/CompareItems.h"
+
+namespace vantrel {
+
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+static std::string decimal(int64_t v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) << 32) | uint32_t(pcol); }
+
+// ---- label index ----
+
+uint64_t QueryGrid::foldedHash(std::string_view value)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ value.size();
+    forEachWord(value, [&h](uint64_t w) {
+        h = (h ^ foldWord(w)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    });
+    // Final mix, so that the upper half (the slot tag and position) depends on every byte.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+int QueryGrid::LabelIndex::find(std::string_view value, uint64_t hash) const
+{
+    if (slots_.empty())
+        return -1;
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = size_t(tag) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = slots_[i];
+        if (slot.line == 0)
+            return -1;
+        if (slot.tag == tag && equalsFolded(std::string_view(arena_.data() + slot.offset, slot.size), value))
+            return int(slot.line) - 1;
+    }
+}
+
+void QueryGrid::LabelIndex::insert(int line, std::string_view value, uint64_t hash)
+{
+    if ((used_ + 1) * 10 > slots_.size() * 7)   // at most 70 % full
+        grow();
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    size_t i = size_t(tag) & mask;
+    while (slots_[i].line != 0)
+        i = (i + 1) & mask;
+    if (arena_.size() + value.size() > UINT32_MAX)
+        throw std::length_error("QueryGrid: labels beyond 4 GiB");
+    slots_[i] = Slot{tag, uint32_t(line + 1), uint32_t(arena_.size()), uint32_t(value.size())};
+    arena_.insert(arena_.end(), value.begin(), value.end());
+    ++used_;
+}
+
+// A slot's position comes from its tag, so a grown table places the slots again without the labels.
+void QueryGrid::LabelIndex::grow()
+{
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    slots_.assign(size, Slot{});
+    const size_t mask = size - 1;
+    for (const Slot &slot : old) {
+        if (slot.line == 0)
+            continue;
+        size_t i = size_t(slot.tag) & mask;
+        while (slots_[i].line != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+// ---- the grid ----
+
+QueryGrid::QueryGrid(std::string_view firstBreakDownName, bool hasSecondBreakDown)
+    : dense_(!hasSecondBreakDown), firstName_(firstBreakDownName)
+{
+    labels_ = {std::string(), std::string()};
+    rowOrder_ = {0, 1};
+    headers_ = {std::string()};
+    colOrder_ = {0};
+    if (dense_) {
+        headers_.emplace_back();
+        colOrder_.push_back(1);
+        denseCells_.resize(2);
+    }
+}
+
+QueryGrid::~QueryGrid() = default;
+
+std::string_view QueryGrid::label(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (row == 0)
+        return firstName_;
+    return labels_[size_t(physicalRow(row))];
+}
+
+std::string_view QueryGrid::header(int col) const
+{
+    if (col < 0 || col >= colCount())
+        return {};
+    if (col == 0)
+        return firstName_;
+    return headers_[size_t(physicalCol(col))];
+}
+
+const QueryGrid::Cell *QueryGrid::cellAt(int pcol, int prow) const
+{
+    if (dense_)
+        return pcol == 1 && size_t(prow) < denseCells_.size() ? &denseCells_[size_t(prow)] : nullptr;
+    const auto it = sparseCells_.find(cellKey(prow, pcol));
+    return it == sparseCells_.end() ? nullptr : &it->second;
+}
+
+QueryGrid::Cell *QueryGrid::cellFor(int pcol, int prow, bool create)
+{
+    if (dense_)
+        return &denseCells_[size_t(prow)];
+    if (create)
+        return &sparseCells_[cellKey(prow, pcol)];
+    const auto it = sparseCells_.find(cellKey(prow, pcol));
+    return it == sparseCells_.end() ? nullptr : &it->second;
+}
+
+std::optional<int64_t> QueryGrid::count(int col, int row) const
+{
+    if (col < 1 || row < 1 || col >= colCount() || row >= rowCount())
+        return std::nullopt;
+    const int pr = physicalRow(row), pc = physicalCol(col);
+    if (finished_) {
+        if (pr == subRow_)
+            return colTotals_[size_t(pc)];
+        if (pc == subCol_)
+            return rowTotals_[size_t(pr)];
+    }
+    const Cell *c = cellAt(pc, pr);
+    if (!c || !c->counted)
+        return std::nullopt;
+    return c->value;
+}
+
+std::string QueryGrid::cell(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= colCount() || row >= rowCount())
+        return {};
+    if (row == 0)
+        return std::string(header(col));
+    if (col == 0)
+        return std::string(label(row));
+    const auto v = count(col, row);
+    if (!v)
+        return {};
+    if (!keptText_.empty()) {
+        const auto it = keptText_.find(cellKey(physicalRow(row), physicalCol(col)));
+        if (it != keptText_.end())
+            return it->second;
+    }
+    return decimal(*v);
+}
+
+int QueryGrid::findOrAddRow(std::string_view value)
+{
+    if (frozen_)
+        throw std::logic_error("QueryGrid: rows added to a grid being finished");
+    if (lastRow_ >= 0 && lastRowValue_ == value)
+        return lastRow_;
+    const uint64_t h = foldedHash(value);
+    int line = rowIndex_.find(value, h);
+    if (line < 0) {
+        line = int(labels_.size());
+        labels_.emplace_back(value);
+        rowOrder_.push_back(line);
+        rowIndex_.insert(line, value, h);
+        if (dense_)
+            denseCells_.emplace_back();
+    }
+    lastRow_ = line;
+    lastRowValue_.assign(value);
+    return line;   // before finishing, positions are physical lines
+}
+
+int QueryGrid::findOrAddColumn(std::string_view value)
+{
+    if (frozen_)
+        throw std::logic_error("QueryGrid: columns added to a grid being finished");
+    if (dense_)
+        return 1;
+    if (lastCol_ >= 0 && lastColValue_ == value)
+        return lastCol_;
+    const uint64_t h = foldedHash(value);
+    int line = colIndex_.find(value, h);
+    if (line < 0) {
+        line = int(headers_.size());
+        headers_.emplace_back(value);
+        colOrder_.push_back(line);
+        colIndex_.insert(line, value, h);
+    }
+    lastCol_ = line;
+    lastColValue_.assign(value);
+    return line;
+}
+
+void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, bool keepText)
+{
+    if (frozen_)
+        throw std::logic_error("QueryGrid: counts added to a grid being finished");
+    // While counting, positions are physical lines.
+    const int pr = row, pc = col;
+    Cell *c = cellFor(pc, pr, true);
+    if (!c->counted) {
+        c->counted = true;
+        c->value = amount;
+        if (keepText && text != decimal(amount))
+            keptText_[cellKey(pr, pc)] = std::string(text);
+        return;
+    }
+    c->value = saturatingAdd(c->value, amount);
+    if (!keptText_.empty())
+        keptText_.erase(cellKey(pr, pc));
+}
+
+void QueryGrid::addHit(int col, int row) { addTo(col, row, 1, {}, false); }
+
+void QueryGrid::addBytes(int col, int row, int64_t bytes, std::string_view text)
+{
+    addTo(col, row, bytes, text, true);
+}
+
+void QueryGrid::permuteRows(int lo, const std::vector<int> &newOrder)
+{
+    std::vector<int> moved(newOrder.size());
+    for (size_t k = 0; k < newOrder.size(); ++k)
+        moved[k] = rowOrder_.at(size_t(newOrder[k]));
+    for (size_t k = 0; k < moved.size(); ++k)
+        rowOrder_.at(size_t(lo) + k) = moved[k];
+    frozen_ = true;
+}
+
+void QueryGrid::permuteColumns(int lo, const std::vector<int> &newOrder)
+{
+    std::vector<int> moved(newOrder.size());
+    for (size_t k = 0; k < newOrder.size(); ++k)
+        moved[k] = colOrder_.at(size_t(newOrder[k]));
+    for (size_t k = 0; k < moved.size(); ++k)
+        colOrder_.at(size_t(lo) + k) = moved[k];
+    frozen_ = true;
+}
+
+void QueryGrid::addSubTotals()
+{
+    if (finished_)
+        return;
+    subRow_ = int(labels_.size());
+    labels_.emplace_back("SubTotal");
+    rowOrder_.push_back(subRow_);
+    subCol_ = int(headers_.size());
+    headers_.emplace_back("SubTotal");
+    colOrder_.push_back(subCol_);
+
+    // Row totals of the data rows (physical rows 2 .. subRow_ - 1), then the column totals over the
+    // data rows; the SubTotal column's total is the sum of the row totals.
+    rowTotals_.assign(labels_.size(), std::nullopt);
+    colTotals_.assign(headers_.size(), 0);
+    for (int pr = 2; pr < subRow_; ++pr)
+        rowTotals_[size_t(pr)] = 0;
+    auto take = [&](int pr, int pc, const Cell &c) {
+        if (!c.counted || pr < 2 || pr >= subRow_)
+            return;
+        rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], c.value);
+        colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], c.value);
+    };
+    if (dense_) {
+        for (int pr = 2; pr < subRow_; ++pr)
+            take(pr, 1, denseCells_[size_t(pr)]);
+    } else {
+        for (const auto &[key, c] : sparseCells_)
+            take(int(key >> 32), int(uint32_t(key)), c);
+    }
+    int64_t grand = 0;
+    for (int pr = 2; pr < subRow_; ++pr)
+        grand = saturatingAdd(grand, *rowTotals_[size_t(pr)]);
+    colTotals_[size_t(subCol_)] = grand;
+    finished_ = frozen_ = true;
+}
+
+void QueryGrid::setLabel(int row, std::string text)
+{
+    if (row == 0)
+        firstName_ = std::move(text);
+    else
+        labels_.at(size_t(physicalRow(row))) = std::move(text);
+}
+
+void QueryGrid::setHeader(int col, std::string text)
+{
+    if (col == 0)
+        firstName_ = std::move(text);
+    else
+        headers_.at(size_t(physicalCol(col))) = std::move(text);
+}
+
+} // namespace vantrel

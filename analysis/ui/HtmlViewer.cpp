@@ -1,0 +1,113 @@
+#include "analysis/ui/HtmlViewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+namespace vantrel {
+
+THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    QFont normal(QStringLiteral("Times New Roman"));
+    normal.setStyleHint(QFont::Serif);
+    normal.setPointSize(12);
+    document()->setDefaultFont(normal);
+    document()->setDefaultStyleSheet(QStringLiteral("pre, tt, code, kbd, samp { font-family: 'Courier New'; }"));
+    baseFolder_ = QDir::currentPath() + QLatin1Char('/');
+    connect(this, &QTextBrowser::anchorClicked, this, &THtmlViewer::followLink);
+}
+
+QString THtmlViewer::decodePage(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+bool THtmlViewer::loadFile(const QString &path)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        currentFile_.clear();
+        showHtml(QString(), info.absolutePath() + QLatin1Char('/'));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    currentFile_ = info.absoluteFilePath();
+    showHtml(decodePage(bytes), info.absolutePath() + QLatin1Char('/'));
+    return true;
+}
+
+void THtmlViewer::loadText(const QByteArray &html)
+{
+    currentFile_.clear();
+    showHtml(decodePage(html), QDir::currentPath() + QLatin1Char('/'));
+}
+
+void THtmlViewer::showHtml(const QString &html, const QString &folder)
+{
+    baseFolder_ = folder;
+    // Clearing the document drops every image it has read, so that the new page reads them again.
+    document()->clear();
+    document()->setBaseUrl(QUrl::fromLocalFile(folder));
+    // Qt's HTML reader joins what follows "</P>" to that paragraph when only white space (the page's
+    // line break) stands before the next tag; a browser starts a new block there. Dropping that white
+    // space, which a browser ignores, makes both show the same.
+    static const QRegularExpression afterParagraph(QStringLiteral("(</p\\s*>)\\s+(?=<)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.replace(afterParagraph, QStringLiteral("\\1"));
+    setHtml(text);
+    verticalScrollBar()->setValue(0);
+}
+
+QUrl THtmlViewer::resolved(const QUrl &name) const
+{
+    if (name.isRelative())
+        return QUrl::fromLocalFile(baseFolder_).resolved(name);
+    return name;
+}
+
+QVariant THtmlViewer::loadResource(int type, const QUrl &name)
+{
+    const QUrl url = resolved(name);
+    // Only files on this machine are read: a page never makes the viewer reach the network.
+    if (!url.isLocalFile())
+        return QVariant();
+    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+        return QVariant();
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariant();
+    return file.readAll();
+}
+
+void THtmlViewer::followLink(const QUrl &link)
+{
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        scrollToAnchor(link.fragment());
+        return;
+    }
+    // Links lead to pages beside this one (linked graphs, the way back to the report, other local
+    // pages); anything else (web addresses, mail, scripts, files that are not pages) is not followed.
+    const QUrl url = resolved(link);
+    if (!url.isLocalFile())
+        return;
+    const QFileInfo target(url.toLocalFile());
+    const QString suffix = target.suffix().toLower();
+    if ((suffix != QLatin1String("htm") && suffix != QLatin1String("html")) || !target.isFile())
+        return;
+    loadFile(target.absoluteFilePath());
+    if (url.hasFragment())
+        scrollToAnchor(url.fragment());
+}
+
+} // namespace vantrel

@@ -1,0 +1,44 @@
+#pragma once
+// The HTML viewer of the report pages: a text browser that loads a page file itself, resolves the
+// page's relative images and links against the page's folder, reads every image afresh from disk each
+// time a page is loaded (a run rewrites images under the same names), follows only links to local
+// pages, and keeps no history.
+#include <QString>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace vantrel {
+
+class THtmlViewer : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit THtmlViewer(QWidget *parent = nullptr);
+
+    // Shows the page file at path; its relative names resolve in its folder. A file that cannot be read
+    // shows an empty page and returns false.
+    bool loadFile(const QString &path);
+    // Shows a page given as 8-bit text; relative names resolve in the current folder.
+    void loadText(const QByteArray &html);
+
+    // The page file shown, empty when the page came from text.
+    QString currentFile() const { return currentFile_; }
+    // The folder relative names resolve in (ends with "/").
+    QString baseFolder() const { return baseFolder_; }
+
+    // Page text as the viewer reads its 8-bit bytes: UTF-8 where that is valid, else one character a
+    // byte.
+    static QString decodePage(const QByteArray &bytes);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    void showHtml(const QString &html, const QString &folder);
+    void followLink(const QUrl &link);
+    QUrl resolved(const QUrl &name) const;
+
+    QString currentFile_;
+    QString baseFolder_;
+};
+
+} // namespace vantrel

@@ -1,0 +1,135 @@
+// One report pass of eight typical queries over a log table, and the finishing of their grids.
+//
+//   make-clog --lines 1000000 > big.log
+//   query_pass --import big.log TABLE    imports the log into a new TABLE first
+//   query_pass TABLE                     then any number of passes over it
+//   query_pass --only "File top 20" TABLE   the pass of one of the eight queries alone
+//
+// Prints (best of three rounds) the seconds of a bare scan of the same fields, of the pass, of the finishing, the cost per
+// record and the peak memory.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/QueryEngine.h"
+#include "analysis/QueryGrid.h"
+#include "analysis/ReportPass.h"
+#include "logs/ClogImport.h"
+#include "logs/LogTable.h"
+#include "support/BenchSupport.h"
+
+using namespace vantrel;
+
+namespace {
+
+TQueryRecord query(const char *name, const char *first, const char *second, bool byCount)
+{
+    TQueryRecord r;
+    r.Name = name;
+    r.FirstBreakDown = first;
+    r.SecondBreakDown = second;
+    r.FirstSortByCount = r.SecondSortByCount = byCount ? 1 : 0;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string path;
+    std::string clog, only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--import") == 0 && i + 1 < argc)
+            clog = argv[++i];
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
+        else
+            path = argv[i];
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: query_pass [--import CLOG] [--only QUERY] TABLE\n");
+        return 2;
+    }
+    try {
+        LogTable table;
+        if (!clog.empty()) {
+            ImportHost host;
+            bench::Stopwatch importTime;
+            ImportCLOGFile(host, table, clog, path);
+            if (!table.isOpen())
+                throw std::runtime_error("cannot create " + path);
+            std::printf("import             %.3f s\n", importTime.seconds());
+        } else {
+            table.openPath(path);
+        }
+        table.setFastRead(true);
+
+        std::vector<std::unique_ptr<TQueryObject>> owned;
+        TQueryRecord domain = query("Domain top 20", "Domain", "", true);
+        TQueryRecord file = query("File top 20", "File", "", true);
+        domain.FirstMaxTable = file.FirstMaxTable = 20;
+        for (const TQueryRecord &r : {query("Date", "Date", "", false), query("Hour", "Hour", "", false), domain, file,
+                                      query("Directory", "Directory", "", true), query("Code", "Code", "", true),
+                                      query("DomExt", "DomExt", "", true),
+                                      query("DayOfWeek by Hour", "DayOfWeek", "Hour", false)})
+            if (only.empty() || r.Name == only)
+                owned.push_back(std::make_unique<TQueryObject>(r));
+        std::vector<TQueryObject *> list;
+        for (auto &q : owned)
+            list.push_back(q.get());
+        ReportPass pass(list);
+        // The machine is shared: every figure is the best of a few rounds.
+        constexpr int kRounds = 3;
+        double scanSeconds = 1e9, passSeconds = 1e9, finishSeconds = 1e9;
+        int64_t n = 0;
+        size_t bytes = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            pass.prepare();
+            // The table's own share: a scan reading the same fields and nothing else.
+            bench::Stopwatch sw;
+            n = 0;
+            bytes = 0;
+            {
+                const uint32_t mask = pass.fieldMask();
+                LogTable::Scanner s = table.scan(mask);
+                while (s.next()) {
+                    ++n;
+                    for (int f = 0; f < kFieldCount; ++f)
+                        if (mask & (1u << f))
+                            bytes += s.field(f).size();
+                }
+            }
+            scanSeconds = std::min(scanSeconds, sw.seconds());
+            sw.restart();
+            pass.scan(table);
+            passSeconds = std::min(passSeconds, sw.seconds());
+            sw.restart();
+            pass.finishAll();
+            finishSeconds = std::min(finishSeconds, sw.seconds());
+        }
+
+        std::printf("records            %lld (%zu bytes of fields read)\n", static_cast<long long>(pass.recordsCounted()), bytes);
+        std::printf("bare scan          %.3f s\n", scanSeconds);
+        std::printf("pass (%zu queries)   %.3f s\n", list.size(), passSeconds);
+        std::printf("finishing          %.3f s\n", finishSeconds);
+        std::printf("pass + finishing   %.3f s\n", passSeconds + finishSeconds);
+        if (n > 0) {
+            std::printf("per record         %.0f ns pass (%.0f ns scan, %.0f ns counting of %zu queries)\n",
+                        1e9 * passSeconds / double(n), 1e9 * scanSeconds / double(n),
+                        1e9 * (passSeconds - scanSeconds) / double(n), list.size());
+        }
+        std::printf("peak memory        %.1f MiB\n", bench::peakMemoryMiB());
+        for (const TQueryObject *q : list)
+            std::printf("  %-18s %6d rows %4d columns, total %s\n", q->Query.Name.c_str(), q->aGrid->rowCount(),
+                        q->aGrid->colCount(),
+                        q->aGrid->cell(q->aGrid->colCount() - 1, q->aGrid->rowCount() - 1).c_str());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "query_pass: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

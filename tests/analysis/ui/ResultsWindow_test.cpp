@@ -1,0 +1,257 @@
+#include "analysis/ui/ResultsWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "analysis/QueryObject.h"
+#include "analysis/ReportWriter.h"
+#include "analysis/ui/HtmlViewer.h"
+#include "logs/LogTable.h"
+#include "support/TestSupport.h"
+
+namespace vantrel {
+namespace {
+
+bool exists(const std::string &path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+class ResultsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        output.reportDate = [] { return std::string("12/24/26"); };
+        const std::string path = dir.file("log.dbf");
+        ASSERT_TRUE(LogTable::create(path));
+        table.openPath(path);
+        for (const char *file : {"/a.htm", "/<b>.htm", "/a.htm"}) {
+            Record r;
+            r[fFile] = file;
+            table.append(r);
+        }
+        table.flush();
+    }
+
+    TQueryRecord byFile(int width) const
+    {
+        TQueryRecord r;
+        r.Name = "Files";
+        r.FirstBreakDown = "File";
+        r.GraphType = 1;
+        r.GraphWidth = width;
+        r.GraphHeight = 120;
+        r.LinkedGraph = 1;
+        r.LinkedWidth = 300;
+        r.LinkedHeight = 200;
+        return r;
+    }
+
+    void run(const std::string &report, const TQueryRecord &query)
+    {
+        TQueryObject copy(query);
+        ReportRunSettings s;
+        s.reportName = report;
+        s.outDir = dir.file(report);
+        writeReportRun(output, table, {&copy}, s);
+    }
+
+    // The image the viewer's document holds for a name in the page.
+    QImage shownImage(const QString &name)
+    {
+        const QVariant v = window.HTMLViewer1->document()->resource(QTextDocument::ImageResource, QUrl(name));
+        if (v.typeId() == QMetaType::QImage)
+            return v.value<QImage>();
+        if (v.typeId() == QMetaType::QPixmap)
+            return v.value<QPixmap>().toImage();
+        QImage image;
+        image.loadFromData(v.toByteArray());
+        return image;
+    }
+
+    test::TempDir dir;
+    LogTable table;
+    ReportOutput output;
+    TResultsWindow window{output};
+    test::RecordedMessages messages;
+};
+
+TEST_F(ResultsWindowTest, DesignControlsAndCaptions)
+{
+    EXPECT_EQ(window.windowTitle(), "Report Viewer");
+    EXPECT_EQ(window.size(), QSize(702, 374));
+    EXPECT_EQ(window.Panel1->height(), 67);
+    const std::vector<std::array<const char *, 3>> buttons{
+        {"OpenInBrowserButton", "Open in Browser...", "Opens report in default web browser"},
+        {"SaveAsButton", "Save as...", "Saves report file and associated files to directory you choose"},
+        {"UploadViaFTPButton", "Upload via FTP...", "Uploads report and associated file to remote ftp directory"},
+        {"ClearButton", "Clear", "Clears report window"}};
+    int left = -1;
+    for (const auto &[name, caption, hint] : buttons) {
+        auto *b = window.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), caption);
+        EXPECT_EQ(b->toolTip(), hint);
+        EXPECT_EQ(b->size(), QSize(115, 25));
+        EXPECT_GT(b->x(), left) << name;
+        left = b->x();
+    }
+    EXPECT_EQ(window.ClearBeforeReport->text(), "Clear Report Window Before Running Report or Query");
+}
+
+TEST_F(ResultsWindowTest, FormCreateAppliesSavedBoundsUnlessLeftIsZero)
+{
+    window.FormCreate({100, 0, 500, 300}, false);
+    EXPECT_EQ(window.geometry().size(), QSize(702, 374));
+    EXPECT_FALSE(window.ClearBeforeReport->isChecked());
+    EXPECT_FALSE(output.ClearBeforeReport);
+    window.FormCreate({40, 50, 500, 300}, true);
+    EXPECT_EQ(window.geometry(), QRect(50, 40, 500, 300));
+    EXPECT_TRUE(output.ClearBeforeReport);
+    window.ClearBeforeReport->setChecked(false);
+    EXPECT_FALSE(output.ClearBeforeReport);
+}
+
+TEST_F(ResultsWindowTest, ShowsThePageWithItsImagesAndReadsRewrittenImagesAgain)
+{
+    run("R", byFile(200));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.HTMLViewer1->currentFile(), QString::fromStdString(dir.file("R/R.htm")));
+    const QString text = window.HTMLViewer1->toPlainText();
+    EXPECT_TRUE(text.contains("Query: Files")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/<b>.htm")) << text.toStdString();  // the label's "<", shown as text
+    EXPECT_EQ(shownImage("Files.jpg").size(), QSize(200, 120));
+
+    // Every query title starts a line of its own, also after a linked graph's image.
+    TQueryRecord second = byFile(200);
+    second.Name = "Second";
+    output.ResultsTextBox.clear();
+    TQueryObject a(byFile(200)), b(second);
+    ReportRunSettings s;
+    s.reportName = "R";
+    s.outDir = dir.file("R");
+    writeReportRun(output, table, {&a, &b}, s);
+    int titles = 0;
+    for (QTextBlock block = window.HTMLViewer1->document()->begin(); block.isValid(); block = block.next())
+        if (block.text().contains("Query:")) {
+            EXPECT_TRUE(block.text().startsWith("Query:")) << block.text().toStdString();
+            ++titles;
+        }
+    EXPECT_EQ(titles, 2);
+
+    run("R", byFile(260));  // the same image name, rewritten
+    EXPECT_EQ(shownImage("Files.jpg").size(), QSize(260, 120));
+}
+
+TEST_F(ResultsWindowTest, FollowsLinksToLocalPagesOnly)
+{
+    run("R", byFile(200));
+    THtmlViewer &v = *window.HTMLViewer1;
+    emit v.anchorClicked(QUrl("Filesb.htm"));
+    EXPECT_EQ(v.currentFile(), QString::fromStdString(dir.file("R/Filesb.htm")));
+    EXPECT_EQ(shownImage("Filesb.jpg").size(), QSize(300, 200));
+    emit v.anchorClicked(QUrl("R.htm"));
+    EXPECT_EQ(v.currentFile(), QString::fromStdString(dir.file("R/R.htm")));
+    for (const char *link : {"http://127.0.0.1:9/x.htm", "javascript:alert(1)", "mailto:a@b", "Files.jpg",
+                             "missing.htm"}) {
+        emit v.anchorClicked(QUrl(QString::fromLatin1(link)));
+        EXPECT_EQ(v.currentFile(), QString::fromStdString(dir.file("R/R.htm"))) << link;
+    }
+}
+
+TEST_F(ResultsWindowTest, ClearDeletesTheListedFilesAndEmptiesTheViewer)
+{
+    run("R", byFile(200));
+    const std::vector<std::string> files = output.FilesUsedLB.entries();
+    ASSERT_EQ(files.size(), 3u);
+    window.ClearButton->click();
+    for (const std::string &f : files)
+        EXPECT_FALSE(exists(f)) << f;
+    EXPECT_TRUE(exists(dir.file("R/R.htm")));
+    EXPECT_TRUE(window.HTMLViewer1->toPlainText().isEmpty());
+    EXPECT_TRUE(output.LastReportFile.empty());
+    window.OpenInBrowserButton->click();
+    window.UploadViaFTPButton->click();
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Could not open file", "There is nothing to upload."}));
+}
+
+TEST_F(ResultsWindowTest, SaveAsCopiesBesideTheChosenPageAndCancelWritesNothing)
+{
+    run("R", byFile(200));
+    const QString target = QString::fromStdString(dir.file("saved/report.htm"));
+    QDir().mkdir(QString::fromStdString(dir.file("saved")));
+    window.chooseSaveFile = [] { return QString(); };
+    window.SaveAsButton->click();
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.file("saved"))).isEmpty());
+
+    window.chooseSaveFile = [&] { return target; };
+    window.SaveAsButton->click();
+    EXPECT_EQ(test::readFile(dir.file("saved/report.htm")), test::readFile(dir.file("R/R.htm")));
+    for (const char *name : {"Files.jpg", "Filesb.jpg", "Filesb.htm"})
+        EXPECT_EQ(test::readFile(dir.file(std::string("saved/") + name)),
+                  test::readFile(dir.file(std::string("R/") + name)))
+            << name;
+
+    // Saved into the report's own folder: every listed file stays whole.
+    const std::string image = test::readFile(dir.file("R/Files.jpg"));
+    window.chooseSaveFile = [&] { return QString::fromStdString(dir.file("R/copy.htm")); };
+    window.SaveAsButton->click();
+    EXPECT_EQ(test::readFile(dir.file("R/Files.jpg")), image);
+    EXPECT_FALSE(image.empty());
+    EXPECT_TRUE(messages.errors.empty());
+
+    // A listed file gone meanwhile: the copy fails with the file's name, shown as an error.
+    std::remove(dir.file("R/Filesb.jpg").c_str());
+    window.chooseSaveFile = [&] { return target; };
+    window.SaveAsButton->click();
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find("Filesb.jpg"), std::string::npos);
+}
+
+TEST_F(ResultsWindowTest, OpenInBrowserAndUploadUseTheLastPage)
+{
+    run("R", byFile(200));
+    std::vector<std::string> opened;
+    bool accept = true;
+    window.shellOpen = [&](const std::string &p) {
+        opened.push_back(p);
+        return accept;
+    };
+    // A stand-in for the upload window that closes itself once it is up, modally.
+    QDialog upload;
+    int uploads = 0;
+    QObject::connect(&upload, &QDialog::finished, [&] { ++uploads; });
+    window.UploadSettingsWindow = &upload;
+    QTimer::singleShot(0, &upload, [&] {
+        EXPECT_TRUE(upload.isModal());
+        upload.accept();
+    });
+    window.OpenInBrowserButton->click();
+    accept = false;
+    window.OpenInBrowserButton->click();
+    window.UploadViaFTPButton->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{dir.file("R/R.htm"), dir.file("R/R.htm")}));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Could not open web browser."});
+    EXPECT_EQ(uploads, 1);
+}
+
+TEST_F(ResultsWindowTest, ShowReportViewerBringsItBack)
+{
+    window.hide();
+    ShowReportViewWindowClick(window);
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
+} // namespace vantrel
