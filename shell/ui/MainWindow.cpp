@@ -1,0 +1,820 @@
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "logs/FtpClient.h"
+#include "logs/ui/ImportProgress.h"
+#include "logs/ui/ProgressWindow.h"
+#include "shell/Guard.h"
+#include "shell/TableView.h"
+#include "shell/ui/DBNavigator.h"
+#include "shell/ui/DateDropDown.h"
+#include "shell/ui/LogTableModel.h"
+#include "shell/ui/Program.h"
+#include "shell/ui/WindowPlacement.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char *kCaption = "Vantrel - The Ultimate Web Stats Analyzer for Windows 95 & NT 4.0!";
+constexpr const char *kTitle = "Vantrel - The Ultimate Web Stats Analyzer for Win 95 & NT 4.0!";
+constexpr const char *kNoDatabase = "No database selected";
+constexpr const char *kFilterHint = "Shows whether or not filtering of the database is on";
+constexpr const char *kFilterHelp =
+    "To filter records, select a field, operator, and the text for each criteria. You can then use the "
+    "boolean AND and OR to use multiple criteria. Criteria are turned on by clicking on the check box next "
+    "to each criteria line.";
+constexpr int kListItemHeight = 13;
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+std::string bytes(const QString &text)
+{
+    const QByteArray b = text.toLatin1();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// List items of a fixed height.
+class FixedRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kListItemHeight);
+        return size;
+    }
+};
+
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton *pushButton(QWidget *parent, const char *name, const char *caption, const char *hint = nullptr)
+{
+    auto *b = named(new QPushButton(QString::fromLatin1(caption), parent), name);
+    if (hint)
+        b->setToolTip(QString::fromLatin1(hint));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *arrowButton(QWidget *parent, const char *name, bool up)
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+    b->setFixedSize(20, 20);
+    return b;
+}
+
+QListWidget *listBox(QWidget *parent, const char *name)
+{
+    auto *list = named(new QListWidget(parent), name);
+    list->setItemDelegate(new FixedRowDelegate(list));
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+template <size_t N>
+QComboBox *pickList(QWidget *parent, const char *name, const std::array<std::string_view, N> &items)
+{
+    auto *combo = named(new QComboBox(parent), name);
+    combo->setEditable(false);
+    for (std::string_view item : items)
+        combo->addItem(latin1(item));
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QFrame *bevel(QWidget *parent, const char *name)
+{
+    auto *frame = named(new QFrame(parent), name);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    return frame;
+}
+
+// A column of two small buttons standing beside a list.
+QVBoxLayout *upDownColumn(QToolButton *up, QToolButton *down)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(up);
+    column->addWidget(down);
+    column->addStretch(1);
+    return column;
+}
+
+QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(6);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    if (stretch)
+        layout->addStretch(1);
+    return layout;
+}
+
+void setCombo(QComboBox *combo, const std::string &text)
+{
+    combo->setCurrentIndex(text.empty() ? -1 : combo->findText(latin1(text), Qt::MatchExactly));
+}
+
+bool within(const QWidget *widget, const QWidget *ancestor)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    useProgramFont(this);
+    move(5, 11);
+    resize(655, 486);
+
+    RefilterNeeded = true;
+    DataSource1 = new LogTableModel(Table1, this);
+    FTP1 = named(new TFTP(this), "FTP1");
+
+    FilesUsedLB = listBox(this, "FilesUsedLB");
+    FilesUsedLB->hide();
+    TrackerLB = listBox(this, "TrackerLB");
+    TrackerLB->hide();
+    QTimer **timers[] = {&Timer1, &Timer2, &Timer3, &Timer4};
+    const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4"};
+    for (int i = 0; i < 4; ++i) {
+        *timers[i] = named(new QTimer(this), timerNames[i]);
+        (*timers[i])->setInterval(1000);
+    }
+
+    buildBands();
+    buildLogFilesPage();
+    buildQueryBuilderPage();
+    buildFilterPage();
+    buildLogDatabasePage();
+    applyStartingStates();
+    wireHandlers();
+}
+
+TForm1::~TForm1()
+{
+    // The children go after this object has stopped being a TForm1: their last signals find no
+    // handler of it.
+    disconnect(qApp, nullptr, this, nullptr);
+    PageControl1->disconnect(this);
+    DBGrid1->selectionModel()->disconnect(this);
+    // The grid's model goes before the table it reads.
+    DBGrid1->setModel(nullptr);
+    delete DataSource1;
+    DataSource1 = nullptr;
+}
+
+void TForm1::buildBands()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    TitleBevel = bevel(this, "TitleBevel");
+    TitleLabel = named(new QLabel(QString::fromLatin1(kTitle), TitleBevel), "TitleLabel");
+    TitleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = font();
+    titleFont.setPixelSize(19);
+    titleFont.setBold(true);
+    TitleLabel->setFont(titleFont);
+    auto *title = new QHBoxLayout(TitleBevel);
+    title->setContentsMargins(8, 5, 8, 5);
+    title->addWidget(TitleLabel);
+    title->addStretch(1);
+    outer->addWidget(TitleBevel);
+
+    ButtonBevel = bevel(this, "ButtonBevel");
+    About = pushButton(ButtonBevel, "About", "About Vantrel...", "Click here to learn more about Vantrel");
+    DocsButton = pushButton(ButtonBevel, "DocsButton", "&Help/Documentation...");
+    DocsButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    auto *buttons = new QHBoxLayout(ButtonBevel);
+    buttons->setContentsMargins(8, 4, 8, 4);
+    buttons->setSpacing(8);
+    buttons->addWidget(About);
+    buttons->addWidget(DocsButton);
+    buttons->addStretch(1);
+    outer->addWidget(ButtonBevel);
+
+    StatusBevel = bevel(this, "StatusBevel");
+    ShowReportViewWindow = pushButton(StatusBevel, "ShowReportViewWindow", "Show Report Viewer");
+    CurDBLabel = named(new QLabel(QStringLiteral("Current Database:"), StatusBevel), "CurDBLabel");
+    DatabaseNameLabel = named(new QLabel(QString::fromLatin1(kNoDatabase), StatusBevel), "DatabaseNameLabel");
+    DatabaseNameLabel->setTextFormat(Qt::PlainText);
+    DatabaseNameLabel->setMinimumWidth(60);
+    DatabaseNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    TotalRecNumLabel = named(new QLabel(StatusBevel), "TotalRecNumLabel");
+    TotalRecNumLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TotalRecNumLabel->setToolTip(QString::fromLatin1(kFilterHint));
+    FilterStatusLabel = named(new QLabel(QStringLiteral("Filtering Off"), StatusBevel), "FilterStatusLabel");
+    FilterStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FilterStatusLabel->setToolTip(QString::fromLatin1(kFilterHint));
+    FilterStatusLabel->setMinimumWidth(FilterStatusLabel->fontMetrics().horizontalAdvance(QStringLiteral("Filtering Off")) + 4);
+    auto *status = new QHBoxLayout(StatusBevel);
+    status->setContentsMargins(8, 4, 8, 4);
+    status->setSpacing(6);
+    status->addWidget(ShowReportViewWindow);
+    status->addSpacing(6);
+    status->addWidget(CurDBLabel);
+    status->addWidget(DatabaseNameLabel, 1);
+    status->addWidget(TotalRecNumLabel);
+    status->addSpacing(10);
+    status->addWidget(FilterStatusLabel);
+    outer->addWidget(StatusBevel);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget, "TabSheet1");
+    TabSheet2 = named(new QWidget, "TabSheet2");
+    TabSheet3 = named(new QWidget, "TabSheet3");
+    TabSheet4 = named(new QWidget, "TabSheet4");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Log Files"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Reports/Query Builder"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Filter"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Log Database"));
+    auto *pages = new QVBoxLayout;
+    pages->setContentsMargins(4, 4, 4, 4);
+    pages->addWidget(PageControl1);
+    outer->addLayout(pages, 1);
+}
+
+void TForm1::buildLogFilesPage()
+{
+    QWidget *page = TabSheet1;
+    LogLB = listBox(page, "LogLB");
+    LogUp = arrowButton(page, "LogUp", true);
+    LogDown = arrowButton(page, "LogDown", false);
+    NewLog = pushButton(page, "NewLog", "New...");
+    EditLog = pushButton(page, "EditLog", "Edit...");
+    DeleteLog = pushButton(page, "DeleteLog", "Delete");
+    UpdateLog = pushButton(page, "UpdateLog", "Update Selected Log Database From Log File",
+                           "Updates database from remote server or local clog file and runs report if auto-run "
+                           "report is selected");
+    OpenLocalDatabaseButton = pushButton(page, "OpenLocalDatabaseButton", "Open Selected Log Database From Disk",
+                                         "Opens database from disk without updating from remote server or local "
+                                         "clog file");
+    ReportsNameLB = listBox(page, "ReportsNameLB");
+    ReportsByNameUp = arrowButton(page, "ReportsByNameUp", true);
+    ReportsByNameDown = arrowButton(page, "ReportsByNameDown", false);
+    ReportsByNameRunReport = pushButton(page, "ReportsByNameRunReport", "Run Report");
+
+    LogLB->setFixedSize(270, 200);
+    ReportsNameLB->setFixedSize(250, 200);
+    for (QPushButton *b : {NewLog, EditLog, DeleteLog})
+        b->setFixedWidth(86);
+    UpdateLog->setFixedWidth(270);
+    OpenLocalDatabaseButton->setFixedWidth(270);
+    ReportsByNameRunReport->setFixedWidth(86);
+
+    auto *left = new QGridLayout;
+    left->setHorizontalSpacing(4);
+    left->setVerticalSpacing(6);
+    left->addWidget(new QLabel(QStringLiteral("Log Files:"), page), 0, 0);
+    left->addWidget(LogLB, 1, 0);
+    left->addLayout(upDownColumn(LogUp, LogDown), 1, 1);
+    auto *logButtons = new QHBoxLayout;
+    logButtons->setSpacing(6);
+    logButtons->addWidget(NewLog);
+    logButtons->addWidget(EditLog);
+    logButtons->addWidget(DeleteLog);
+    logButtons->addStretch(1);
+    left->addLayout(logButtons, 2, 0);
+    left->addWidget(UpdateLog, 3, 0);
+    left->addWidget(OpenLocalDatabaseButton, 4, 0);
+
+    auto *right = new QGridLayout;
+    right->setHorizontalSpacing(4);
+    right->setVerticalSpacing(6);
+    right->addWidget(new QLabel(QStringLiteral("Reports:"), page), 0, 0);
+    right->addWidget(ReportsNameLB, 1, 0);
+    right->addLayout(upDownColumn(ReportsByNameUp, ReportsByNameDown), 1, 1);
+    right->addLayout(row({ReportsByNameRunReport}), 2, 0);
+    right->setRowStretch(3, 1);
+
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(24);
+    auto *leftBox = new QVBoxLayout;
+    leftBox->addLayout(left);
+    leftBox->addStretch(1);
+    auto *rightBox = new QVBoxLayout;
+    rightBox->addLayout(right);
+    rightBox->addStretch(1);
+    layout->addLayout(leftBox);
+    layout->addLayout(rightBox);
+    layout->addStretch(1);
+}
+
+void TForm1::buildQueryBuilderPage()
+{
+    QWidget *page = TabSheet2;
+    ReportsLB = listBox(page, "ReportsLB");
+    ReportUp = arrowButton(page, "ReportUp", true);
+    ReportDown = arrowButton(page, "ReportDown", false);
+    ReportsAdd = pushButton(page, "ReportsAdd", "Add");
+    ChangeReport = pushButton(page, "ChangeReport", "Change");
+    DeleteReport = pushButton(page, "DeleteReport", "Delete");
+    ReportNameEdit = named(new QLineEdit(page), "ReportNameEdit");
+    RunReport = pushButton(page, "RunReport", "Run Report");
+
+    QueriesLB = listBox(page, "QueriesLB");
+    ReportQueriesUp = arrowButton(page, "ReportQueriesUp", true);
+    ReportQueriesDown = arrowButton(page, "ReportQueriesDown", false);
+    ReportQueryDelete = pushButton(page, "ReportQueryDelete", "Delete Query");
+    RunReportQueryButton = pushButton(page, "RunReportQueryButton", "Run Query");
+    AddQueryToReport = pushButton(page, "AddQueryToReport", "<< Add");
+
+    AllQueriesLB = listBox(page, "AllQueriesLB");
+    AllQueriesLB->setSortingEnabled(true);
+    BitBtn4 = pushButton(page, "BitBtn4", "New...");
+    AllQueriesEdit = pushButton(page, "AllQueriesEdit", "Edit...");
+    AllQueriesDelete = pushButton(page, "AllQueriesDelete", "Delete");
+    AllQueriesRunQuery = pushButton(page, "AllQueriesRunQuery", "Run Query");
+
+    for (QListWidget *list : {ReportsLB, QueriesLB, AllQueriesLB})
+        list->setFixedSize(160, 220);
+    for (QPushButton *b : {ReportsAdd, ChangeReport, DeleteReport})
+        b->setFixedWidth(51);
+    ReportNameEdit->setFixedWidth(160);
+    for (QPushButton *b : {RunReport, ReportQueryDelete, RunReportQueryButton, AllQueriesRunQuery})
+        b->setFixedWidth(78);
+    for (QPushButton *b : {BitBtn4, AllQueriesEdit, AllQueriesDelete})
+        b->setFixedWidth(51);
+    AddQueryToReport->setFixedWidth(56);
+
+    auto *reports = new QGridLayout;
+    reports->setHorizontalSpacing(4);
+    reports->setVerticalSpacing(6);
+    reports->addWidget(new QLabel(QStringLiteral("Reports:"), page), 0, 0);
+    reports->addWidget(ReportsLB, 1, 0);
+    reports->addLayout(upDownColumn(ReportUp, ReportDown), 1, 1);
+    auto *reportButtons = new QHBoxLayout;
+    reportButtons->setSpacing(3);
+    reportButtons->addWidget(ReportsAdd);
+    reportButtons->addWidget(ChangeReport);
+    reportButtons->addWidget(DeleteReport);
+    reportButtons->addStretch(1);
+    reports->addLayout(reportButtons, 2, 0);
+    reports->addWidget(ReportNameEdit, 3, 0);
+    reports->addLayout(row({RunReport}), 4, 0);
+
+    auto *queries = new QGridLayout;
+    queries->setHorizontalSpacing(4);
+    queries->setVerticalSpacing(6);
+    queries->addWidget(new QLabel(QStringLiteral("Queries in Report:"), page), 0, 0);
+    queries->addWidget(QueriesLB, 1, 0);
+    queries->addLayout(upDownColumn(ReportQueriesUp, ReportQueriesDown), 1, 1);
+    auto *queryButtons = new QHBoxLayout;
+    queryButtons->setSpacing(4);
+    queryButtons->addWidget(ReportQueryDelete);
+    queryButtons->addWidget(RunReportQueryButton);
+    queryButtons->addStretch(1);
+    queries->addLayout(queryButtons, 2, 0);
+
+    auto *all = new QGridLayout;
+    all->setHorizontalSpacing(4);
+    all->setVerticalSpacing(6);
+    all->addWidget(new QLabel(QStringLiteral("All Queries:"), page), 0, 0);
+    all->addWidget(AllQueriesLB, 1, 0);
+    auto *allButtons = new QHBoxLayout;
+    allButtons->setSpacing(3);
+    allButtons->addWidget(BitBtn4);
+    allButtons->addWidget(AllQueriesEdit);
+    allButtons->addWidget(AllQueriesDelete);
+    allButtons->addStretch(1);
+    all->addLayout(allButtons, 2, 0);
+    all->addLayout(row({AllQueriesRunQuery}), 3, 0);
+
+    auto *addColumn = new QVBoxLayout;
+    addColumn->addStretch(1);
+    addColumn->addWidget(AddQueryToReport);
+    addColumn->addStretch(2);
+
+    const auto topAligned = [](QLayout *inner) {
+        auto *box = new QVBoxLayout;
+        box->addLayout(inner);
+        box->addStretch(1);
+        return box;
+    };
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addLayout(topAligned(reports));
+    layout->addLayout(topAligned(queries));
+    layout->addLayout(addColumn);
+    layout->addLayout(topAligned(all));
+    layout->addStretch(1);
+}
+
+void TForm1::buildFilterPage()
+{
+    QWidget *page = TabSheet3;
+
+    QCheckBox **checks[] = {&FieldFilterCheckBox1, &FieldFilterCheckBox2, &FieldFilterCheckBox3, &FieldFilterCheckBox4};
+    QComboBox **fields[] = {&FieldCombo1, &FieldCombo2, &FieldCombo3, &FieldCombo4};
+    QComboBox **operators[] = {&OperatorCombo1, &OperatorCombo2, &OperatorCombo3, &OperatorCombo4};
+    QLineEdit **texts[] = {&TextEdit1, &TextEdit2, &TextEdit3, &TextEdit4};
+    QComboBox **joiners[] = {&Conjunction1, &Conjunction2, &Conjunction3};
+    static const char *checkNames[] = {"FieldFilterCheckBox1", "FieldFilterCheckBox2", "FieldFilterCheckBox3",
+                                       "FieldFilterCheckBox4"};
+    static const char *fieldNames[] = {"FieldCombo1", "FieldCombo2", "FieldCombo3", "FieldCombo4"};
+    static const char *operatorNames[] = {"OperatorCombo1", "OperatorCombo2", "OperatorCombo3", "OperatorCombo4"};
+    static const char *textNames[] = {"TextEdit1", "TextEdit2", "TextEdit3", "TextEdit4"};
+    static const char *joinerNames[] = {"Conjunction1", "Conjunction2", "Conjunction3"};
+
+    auto *criteria = new QGridLayout;
+    criteria->setHorizontalSpacing(6);
+    criteria->setVerticalSpacing(6);
+    criteria->addWidget(new QLabel(QStringLiteral("Field:"), page), 0, 1);
+    criteria->addWidget(new QLabel(QStringLiteral("Operator:"), page), 0, 2);
+    criteria->addWidget(new QLabel(QStringLiteral("Text:"), page), 0, 3);
+    for (size_t k = 0; k < 4; ++k) {
+        rowOn_[k] = *checks[k] = named(new QCheckBox(page), checkNames[k]);
+        rowField_[k] = *fields[k] = pickList(page, fieldNames[k], kGlobalFilterFields);
+        rowOperator_[k] = *operators[k] = pickList(page, operatorNames[k], kFilterOperators);
+        rowText_[k] = *texts[k] = named(new QLineEdit(page), textNames[k]);
+        rowField_[k]->setFixedWidth(110);
+        rowOperator_[k]->setFixedWidth(120);
+        rowText_[k]->setFixedWidth(200);
+        const int r = int(k) + 1;
+        criteria->addWidget(rowOn_[k], r, 0);
+        criteria->addWidget(rowField_[k], r, 1);
+        criteria->addWidget(rowOperator_[k], r, 2);
+        criteria->addWidget(rowText_[k], r, 3);
+        if (k < 3) {
+            conjunction_[k] = *joiners[k] = pickList(page, joinerNames[k], kFilterConjunctions);
+            conjunction_[k]->setFixedWidth(64);
+            criteria->addWidget(conjunction_[k], r, 4);
+        }
+    }
+    criteria->setColumnStretch(5, 1);
+
+    DatesGroup = named(new QGroupBox(QStringLiteral("Dates:"), page), "DatesGroup");
+    AllDateTypeCB = named(new QRadioButton(QStringLiteral("All"), DatesGroup), "AllDateTypeCB");
+    LastMonthTypeCB = named(new QRadioButton(QStringLiteral("Last Month"), DatesGroup), "LastMonthTypeCB");
+    LastWeekTypeCB = named(new QRadioButton(QStringLiteral("Last Week"), DatesGroup), "LastWeekTypeCB");
+    LastDayTypeCB = named(new QRadioButton(QStringLiteral("Last 24 hours"), DatesGroup), "LastDayTypeCB");
+    CustomDateTypeCB = named(new QRadioButton(DatesGroup), "CustomDateTypeCB");
+    KSDropDown1 = named(new TKSDropDown(DatesGroup), "KSDropDown1");
+    KSDropDown2 = named(new TKSDropDown(DatesGroup), "KSDropDown2");
+    KSDropDown1->setFixedWidth(100);
+    KSDropDown2->setFixedWidth(100);
+    AllDateTypeCB->setChecked(true);
+    auto *dates = new QGridLayout(DatesGroup);
+    dates->setContentsMargins(10, 6, 10, 8);
+    dates->setHorizontalSpacing(8);
+    dates->setVerticalSpacing(4);
+    dates->addWidget(AllDateTypeCB, 0, 0, 1, 4);
+    dates->addWidget(LastMonthTypeCB, 1, 0, 1, 4);
+    dates->addWidget(LastWeekTypeCB, 2, 0, 1, 4);
+    dates->addWidget(LastDayTypeCB, 3, 0, 1, 4);
+    dates->addWidget(CustomDateTypeCB, 4, 0);
+    dates->addWidget(KSDropDown1, 4, 1);
+    dates->addWidget(new QLabel(QStringLiteral("to:"), DatesGroup), 4, 2);
+    dates->addWidget(KSDropDown2, 4, 3);
+    dates->setColumnStretch(4, 1);
+
+    ActivateFilteringButton = pushButton(page, "ActivateFilteringButton", "Activate Filtering");
+    FilterHelpLabel = named(new QLabel(QString::fromLatin1(kFilterHelp), page), "FilterHelpLabel");
+    FilterHelpLabel->setWordWrap(true);
+    FilterHelpLabel->setFixedWidth(260);
+    auto *activate = new QVBoxLayout;
+    activate->setSpacing(10);
+    activate->addWidget(ActivateFilteringButton, 0, Qt::AlignLeft);
+    activate->addWidget(FilterHelpLabel);
+    activate->addStretch(1);
+
+    auto *lower = new QHBoxLayout;
+    lower->setSpacing(20);
+    lower->addWidget(DatesGroup, 0, Qt::AlignTop);
+    lower->addLayout(activate);
+    lower->addStretch(1);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(14);
+    layout->addLayout(criteria);
+    layout->addLayout(lower);
+    layout->addStretch(1);
+}
+
+void TForm1::buildLogDatabasePage()
+{
+    QWidget *page = TabSheet4;
+    DBNavigator1 = named(new TDBNavigator(page), "DBNavigator1");
+    DBNavigator1->setDataSource(DataSource1);
+    ResolveIPAddressesButton =
+        pushButton(page, "ResolveIPAddressesButton", "Get Host Names for IP Addresses",
+                   "Converts the numeric IP addresses of the clients in the database into host names");
+    DBGrid1 = named(new QTableView(page), "DBGrid1");
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(DBNavigator1);
+    top->addWidget(ResolveIPAddressesButton);
+    top->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid1, 1);
+}
+
+void TForm1::applyStartingStates()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             LogUp, LogDown, ReportsByNameUp, ReportsByNameDown, ReportUp, ReportDown, ReportQueriesUp,
+             ReportQueriesDown, EditLog, DeleteLog, UpdateLog, OpenLocalDatabaseButton, ReportsByNameRunReport,
+             ReportsAdd, ChangeReport, DeleteReport, RunReport, AddQueryToReport, ReportQueryDelete,
+             RunReportQueryButton, AllQueriesEdit, AllQueriesDelete, AllQueriesRunQuery, QueriesLB})
+        w->setEnabled(false);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::wireHandlers()
+{
+    connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
+
+    // The Filter page loses the focus when it moves from a control on it to one outside it, or when
+    // another page is brought up while a control on it had the focus.
+    connect(qApp, &QApplication::focusChanged, this, guardedSlot([this](QWidget *old, QWidget *now) {
+                if (within(now, TabSheet3))
+                    filterFocusInside_ = true;
+                else if (now && within(old, TabSheet3)) {
+                    filterFocusInside_ = false;
+                    TabSheet3Exit();
+                }
+            }));
+    connect(PageControl1, &QTabWidget::currentChanged, this, guardedSlot([this](int) {
+                if (filterFocusInside_ && PageControl1->currentWidget() != TabSheet3) {
+                    filterFocusInside_ = false;
+                    TabSheet3Exit();
+                }
+            }));
+
+    connect(DataSource1, &LogTableModel::dataChange, this, guardedSlot([this] { DataSource1DataChange(); }));
+    connect(DataSource1, &LogTableModel::currentMoved, this, guardedSlot([this](int row) { followDataSource(row); }));
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            guardedSlot([this](const QModelIndex &current, const QModelIndex &) {
+                gridCurrentChanged(current.isValid() ? current.row() : -1);
+            }));
+}
+
+void TForm1::FormCreate()
+{
+    HomeDir = QDir::currentPath().toStdString();
+    RefilterNeeded = true;
+    LastReportFile.clear();
+    // Loading the saved definitions and settings joins here.
+}
+
+// ---- the log table view ----
+
+void TForm1::SizeGridColumns()
+{
+    if (!Table1.isOpen())
+        return;
+    const std::vector<int> widths = gridColumnWidths(Table1);
+    for (size_t i = 0; i < widths.size(); ++i)
+        DBGrid1->setColumnWidth(int(i), widths[i]);
+}
+
+void TForm1::DataSource1DataChange()
+{
+    // Not refreshed during an import or a host-name pass; kept while no table is open.
+    if (!Idle || !Table1.isOpen())
+        return;
+    TotalRecNumLabel->setText(
+        QString::fromStdString(recordStatusText(DataSource1->recNo(), Table1.count(), Table1.recCount())));
+}
+
+void TForm1::gridCurrentChanged(int row)
+{
+    if (syncingGrid_ || row < 0)
+        return;
+    DataSource1->moveToRow(row);
+}
+
+void TForm1::followDataSource(int row)
+{
+    if (row < 0 || row >= DataSource1->rowCount())
+        return;
+    syncingGrid_ = true;
+    const QModelIndex current = DBGrid1->currentIndex();
+    const QModelIndex target = DataSource1->index(row, current.isValid() ? current.column() : 0);
+    DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    DBGrid1->scrollTo(target);
+    syncingGrid_ = false;
+}
+
+void TForm1::openLogTable(const std::string &path)
+{
+    const std::string previous = Table1.path();
+    try {
+        Table1.openPath(path);
+    } catch (const TableError &) {
+        // The table open before stays the open one.
+        if (!previous.empty() && Table1.path() != previous)
+            guarded([&] { Table1.openPath(previous); });
+        throw;
+    }
+    DatabaseNameLabel->setText(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
+    SizeGridColumns();
+}
+
+// ---- the global filter ----
+
+CivilDate TForm1::today() const
+{
+    if (today_)
+        return *today_;
+    const QDate now = QDate::currentDate();
+    return CivilDate{now.year(), now.month(), now.day()};
+}
+
+GlobalFilterPage TForm1::filterPage() const
+{
+    GlobalFilterPage page;
+    for (size_t k = 0; k < 4; ++k) {
+        page.rows[k].on = rowOn_[k]->isChecked();
+        page.rows[k].field = bytes(rowField_[k]->currentText());
+        page.rows[k].op = bytes(rowOperator_[k]->currentText());
+        page.rows[k].text = bytes(rowText_[k]->text());
+    }
+    for (size_t k = 0; k < 3; ++k)
+        page.conjunctions[k] = bytes(conjunction_[k]->currentText());
+    if (LastMonthTypeCB->isChecked())
+        page.dates = FilterDates::LastMonth;
+    else if (LastWeekTypeCB->isChecked())
+        page.dates = FilterDates::LastWeek;
+    else if (LastDayTypeCB->isChecked())
+        page.dates = FilterDates::LastDay;
+    else if (CustomDateTypeCB->isChecked())
+        page.dates = FilterDates::Custom;
+    else
+        page.dates = FilterDates::All;
+    page.customFrom = bytes(KSDropDown1->text());
+    page.customTo = bytes(KSDropDown2->text());
+    return page;
+}
+
+void TForm1::setFilterPage(const GlobalFilterPage &page)
+{
+    for (size_t k = 0; k < 4; ++k) {
+        rowOn_[k]->setChecked(page.rows[k].on);
+        setCombo(rowField_[k], page.rows[k].field);
+        setCombo(rowOperator_[k], page.rows[k].op);
+        rowText_[k]->setText(latin1(page.rows[k].text));
+    }
+    for (size_t k = 0; k < 3; ++k)
+        setCombo(conjunction_[k], page.conjunctions[k]);
+    switch (page.dates) {
+    case FilterDates::All: AllDateTypeCB->setChecked(true); break;
+    case FilterDates::LastMonth: LastMonthTypeCB->setChecked(true); break;
+    case FilterDates::LastWeek: LastWeekTypeCB->setChecked(true); break;
+    case FilterDates::LastDay: LastDayTypeCB->setChecked(true); break;
+    case FilterDates::Custom: CustomDateTypeCB->setChecked(true); break;
+    }
+    KSDropDown1->setText(latin1(page.customFrom));
+    KSDropDown2->setText(latin1(page.customTo));
+}
+
+void TForm1::UpdateDatabaseFilter()
+{
+    if (!RefilterNeeded || !Table1.isOpen())
+        return;
+    RefilterNeeded = false;
+    const GlobalFilter filter = buildGlobalFilter(filterPage(), today());
+    QString label = latin1(filter.label);
+    try {
+        Table1.setFilter(filter.expression);
+    } catch (const FilterSyntaxError &) {
+        // The table has removed its filter.
+        label = latin1(kFilteringOff);
+    }
+    FilterStatusLabel->setText(label);
+}
+
+void TForm1::TabSheet3Exit() { RefilterNeeded = true; }
+
+void TForm1::ActivateFilteringButtonClick()
+{
+    RefilterNeeded = true;
+    UpdateDatabaseFilter();
+}
+
+// ---- the upload windows' side ----
+
+TFTP &TForm1::ftp() { return *FTP1; }
+
+std::vector<std::string> TForm1::filesUsed() const
+{
+    std::vector<std::string> files;
+    files.reserve(size_t(FilesUsedLB->count()));
+    for (int i = 0; i < FilesUsedLB->count(); ++i)
+        files.push_back(FilesUsedLB->item(i)->text().toStdString());
+    return files;
+}
+
+// ---- long passes ----
+
+void TForm1::ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath)
+{
+    vantrel::ImportCLOGFile(*this, Table1, CLOGPath, DBPath);
+}
+
+void TForm1::processEvents()
+{
+    Pump.process([this] { showImportCount(); });
+}
+
+void TForm1::showImportProgress()
+{
+    importCount_.clear();
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
+        w->ImportProgress->show();
+}
+
+void TForm1::setImportProgressLabel(const std::string &count)
+{
+    // Only the count the user can see is written into the label: the last one before the GUI gets
+    // its turn.
+    importCount_ = count;
+}
+
+void TForm1::showImportCount()
+{
+    if (importCount_.empty())
+        return;
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
+        w->ImportProgress->Label2->setText(QString::fromStdString(importCount_));
+    importCount_.clear();
+}
+
+void TForm1::hideImportProgress()
+{
+    showImportCount();
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
+        w->ImportProgress->hide();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // While an import or a host-name pass runs, closing is refused without a message.
+    if (!Idle) {
+        event->ignore();
+        return;
+    }
+    // Saving the definitions and settings joins here.
+    event->accept();
+    QApplication::quit();
+}
+
+} // namespace vantrel

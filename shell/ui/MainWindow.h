@@ -1,0 +1,193 @@
+#pragma once
+// The main window: its bands and pages, the state shared by every part of the program for the whole
+// run, the log table view and the global filter.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/GlobalFilter.h"
+#include "logs/ClogImport.h"
+#include "logs/LogTable.h"
+#include "logs/UploadContext.h"
+#include "shell/EventPump.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace vantrel {
+
+class LogTableModel;
+class TDBNavigator;
+class TKSDropDown;
+
+class TFTP;
+
+class TForm1 : public QWidget, public ImportHost, public UploadContext {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // ---- shared state of the run ----
+    // Idle (false while an import or a host-name pass runs), CancelImport (the import's cancel flag) and
+    // RefilterNeeded (the global filter must be rebuilt at the next UpdateDatabaseFilter; true at
+    // start-up) come with ImportHost.
+    std::string HomeDir;            // the current directory at start-up
+    bool Running = false;           // go-on flag of the passes that use the progress window
+    std::string LastReportFile;
+    bool CancelTransfer = false;
+    bool DownloadForUpdate = false;
+    bool SkipLogNameCheck = false;
+    bool SkipQueryNameCheck = false;
+    bool ScrollUp = false;
+    vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
+
+    // ---- non-visual parts ----
+    LogTable Table1;                // the open log table (with the filter and deleted settings)
+    LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
+    EventPump Pump;                 // lets the GUI process its messages during long passes
+    TFTP *FTP1;                     // the one FTP component of the program
+    QListWidget *FilesUsedLB;       // hidden: files written by report runs since the last clear
+    QListWidget *TrackerLB;         // hidden: pending reverse look-ups
+    QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
+
+    // ---- bands ----
+    QFrame *TitleBevel, *ButtonBevel, *StatusBevel;
+    QLabel *TitleLabel;
+    QPushButton *About;
+    QPushButton *DocsButton;
+    QPushButton *ShowReportViewWindow;
+    QLabel *CurDBLabel;
+    QLabel *DatabaseNameLabel;
+    QLabel *TotalRecNumLabel;
+    QLabel *FilterStatusLabel;
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
+
+    // ---- "Log Files" ----
+    QListWidget *LogLB;
+    QToolButton *LogUp, *LogDown;
+    QPushButton *NewLog, *EditLog, *DeleteLog;
+    QPushButton *UpdateLog;
+    QPushButton *OpenLocalDatabaseButton;
+    QListWidget *ReportsNameLB;
+    QToolButton *ReportsByNameUp, *ReportsByNameDown;
+    QPushButton *ReportsByNameRunReport;
+
+    // ---- "Reports/Query Builder" ----
+    QListWidget *ReportsLB;
+    QToolButton *ReportUp, *ReportDown;
+    QPushButton *ReportsAdd, *ChangeReport, *DeleteReport;
+    QLineEdit *ReportNameEdit;
+    QPushButton *RunReport;
+    QListWidget *QueriesLB;
+    QToolButton *ReportQueriesUp, *ReportQueriesDown;
+    QPushButton *ReportQueryDelete, *RunReportQueryButton;
+    QPushButton *AddQueryToReport;
+    QListWidget *AllQueriesLB;
+    QPushButton *BitBtn4, *AllQueriesEdit, *AllQueriesDelete, *AllQueriesRunQuery;
+
+    // ---- "Filter" ----
+    QGroupBox *DatesGroup;
+    QRadioButton *AllDateTypeCB, *LastMonthTypeCB, *LastWeekTypeCB, *LastDayTypeCB, *CustomDateTypeCB;
+    TKSDropDown *KSDropDown1, *KSDropDown2;
+    QCheckBox *FieldFilterCheckBox1, *FieldFilterCheckBox2, *FieldFilterCheckBox3, *FieldFilterCheckBox4;
+    QComboBox *FieldCombo1, *FieldCombo2, *FieldCombo3, *FieldCombo4;
+    QComboBox *OperatorCombo1, *OperatorCombo2, *OperatorCombo3, *OperatorCombo4;
+    QLineEdit *TextEdit1, *TextEdit2, *TextEdit3, *TextEdit4;
+    QComboBox *Conjunction1, *Conjunction2, *Conjunction3;
+    QPushButton *ActivateFilteringButton;
+    QLabel *FilterHelpLabel;
+
+    // ---- "Log Database" ----
+    TDBNavigator *DBNavigator1;
+    QPushButton *ResolveIPAddressesButton;
+    QTableView *DBGrid1;
+
+    // ---- handlers and helpers ----
+    // Creation handler: runs once the window exists, before the next window is created.
+    void FormCreate();
+    // Sizes every grid column to its field's title and first values.
+    void SizeGridColumns() override;
+    // The record status line from the data source.
+    void DataSource1DataChange();
+    // Rebuilds and sets the global filter when it may have changed and a table is open.
+    void UpdateDatabaseFilter() override;
+    void TabSheet3Exit();
+    void ActivateFilteringButtonClick();
+    // The state of the Filter page, and setting it (settings at start-up).
+    GlobalFilterPage filterPage() const;
+    void setFilterPage(const GlobalFilterPage &page);
+    // Today's date for the relative filter bounds; tests put a fixed day in.
+    void setToday(const CivilDate &today) { today_ = today; }
+    CivilDate today() const;
+
+    // Opens a log table file in Table1 and shows it (its path in DatabaseNameLabel, sized columns). A
+    // file that is missing, damaged or not a log table raises TableError and the table open before
+    // stays open.
+    void openLogTable(const std::string &path);
+
+    // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
+    void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);
+
+    // Lets the GUI process its pending messages during a long pass: passes ask on their own schedule,
+    // the loop runs at most once per Pump interval.
+    void processEvents() override;
+
+    // The import's progress window.
+    void showImportProgress() override;
+    void setImportProgressLabel(const std::string &count) override;
+    void hideImportProgress() override;
+
+    // ---- what the transfer status and upload windows need of the main window ----
+    TFTP &ftp() override;
+    const vantrel::UploadDefaults &uploadDefaults() const override { return UploadDefaults; }
+    std::string lastReportFile() const override { return LastReportFile; }
+    std::vector<std::string> filesUsed() const override;
+    bool cancelTransfer() const override { return CancelTransfer; }
+    void setCancelTransfer(bool cancel) override { CancelTransfer = cancel; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildBands();
+    void buildLogFilesPage();
+    void buildQueryBuilderPage();
+    void buildFilterPage();
+    void buildLogDatabasePage();
+    void applyStartingStates();
+    void wireHandlers();
+    void gridCurrentChanged(int row);
+    void followDataSource(int row);
+
+    // The criterion rows' controls by row, 0 to 3.
+    std::array<QCheckBox *, 4> rowOn_{};
+    std::array<QComboBox *, 4> rowField_{};
+    std::array<QComboBox *, 4> rowOperator_{};
+    std::array<QLineEdit *, 4> rowText_{};
+    std::array<QComboBox *, 3> conjunction_{};
+
+    void showImportCount();
+
+    std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
+    bool syncingGrid_ = false;
+    bool filterFocusInside_ = false;
+    std::optional<CivilDate> today_;
+};
+
+} // namespace vantrel

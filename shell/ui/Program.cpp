@@ -1,0 +1,136 @@
+#include "shell/ui/Program.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMetaObject>
+#include <iterator>
+#include <utility>
+
+#include "logs/ui/ImportProgress.h"
+#include "logs/ui/ProgressWindow.h"
+#include "logs/ui/TransferProgressWindow.h"
+#include "logs/ui/UploadSettingsWindow.h"
+#include "shell/Guard.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MessageBoxSink.h"
+
+namespace vantrel {
+namespace {
+
+ProgramWindows *currentWindows = nullptr;
+
+// The application object: the last net under every event handler, so that no exception ever travels
+// into the event loop.
+class VantrelApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        bool result = false;
+        guarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+} // namespace
+
+// One window of the creation list: its instance name, how it is created, and how it is removed.
+struct ProgramWindows::Step {
+    const char *instance;
+    void (*create)(ProgramWindows &);
+    void (*destroy)(ProgramWindows &);
+};
+
+namespace {
+
+// The windows in the order program start creates them. A window that joins the program adds its line
+// here, at its place in the order.
+const ProgramWindows::Step kCreationOrder[] = {
+    {"Form1",
+     [](ProgramWindows &w) {
+         w.Form1 = new TForm1;
+         w.Form1->FormCreate();
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.Form1, nullptr); }},
+    // AboutBox, DocsBox
+    {"ProgressWindow",
+     [](ProgramWindows &w) { w.ProgressWindow = new TProgressWindow(w.Form1->Running); },
+     [](ProgramWindows &w) { delete std::exchange(w.ProgressWindow, nullptr); }},
+    {"ImportProgress",
+     [](ProgramWindows &w) { w.ImportProgress = new TImportProgress(w.Form1->CancelImport); },
+     [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
+    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    {"TransferProgressWindow",
+     [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
+     [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
+    // FilterWindowSetup
+    {"UploadSettingsWindow",
+     [](ProgramWindows &w) {
+         if (w.TransferProgressWindow)
+             w.UploadSettingsWindow = new TUploadSettingsWindow(*w.Form1, *w.TransferProgressWindow);
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.UploadSettingsWindow, nullptr); }},
+};
+
+} // namespace
+
+ProgramWindows::ProgramWindows()
+{
+    currentWindows = this;
+    for (const Step &step : kCreationOrder) {
+        // A failure in a creation handler is shown and ends that handler; creation goes on. Later
+        // windows rely on the main window, so nothing goes on without it.
+        if (!Form1 && &step != &kCreationOrder[0])
+            break;
+        guarded([&] { step.create(*this); });
+    }
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    destroyAll();
+    if (currentWindows == this)
+        currentWindows = nullptr;
+}
+
+void ProgramWindows::destroyAll()
+{
+    for (auto it = std::rbegin(kCreationOrder); it != std::rend(kCreationOrder); ++it)
+        it->destroy(*this);
+}
+
+ProgramWindows *ProgramWindows::current() { return currentWindows; }
+
+std::vector<std::string> ProgramWindows::creationOrder()
+{
+    std::vector<std::string> names;
+    for (const Step &step : kCreationOrder)
+        names.emplace_back(step.instance);
+    return names;
+}
+
+int runProgram(int argc, char **argv)
+{
+    VantrelApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    // The program ends when the main window accepts a close, whatever other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MessageBoxSink sink;
+    MessageSink *previous = setMessageSink(&sink);
+    int code = 0;
+    {
+        ProgramWindows windows;
+        if (windows.Form1) {
+            windows.Form1->show();
+            code = QApplication::exec();
+        }
+    }
+    setMessageSink(previous);
+    return code;
+}
+
+} // namespace vantrel

@@ -1,0 +1,51 @@
+#pragma once
+// Program start: the application object, the windows of the program, each created once, hidden, in a
+// fixed order, and the message loop.
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class TForm1;
+class TProgressWindow;
+class TImportProgress;
+class TTransferProgressWindow;
+class TUploadSettingsWindow;
+
+// Every window of the program. The constructor creates them in the order of the creation list (see
+// Program.cpp), each creation handler running to its end before the next window is created; the
+// destructor removes them in the reverse order. Exactly one exists at a time.
+class ProgramWindows {
+public:
+    ProgramWindows();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+    // The windows in use, or nullptr when none have been created.
+    static ProgramWindows *current();
+    // Instance names of the windows in the order they are created.
+    static std::vector<std::string> creationOrder();
+
+    TForm1 *Form1 = nullptr;
+    // AboutBox, DocsBox
+    TProgressWindow *ProgressWindow = nullptr;
+    TImportProgress *ImportProgress = nullptr;
+    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    TTransferProgressWindow *TransferProgressWindow = nullptr;
+    // FilterWindowSetup
+    TUploadSettingsWindow *UploadSettingsWindow = nullptr;
+
+    struct Step;
+
+private:
+    void destroyAll();
+};
+
+// The application's title, shown by the desktop for its windows.
+inline constexpr const char *kApplicationTitle = "Vantrel";
+
+// The whole program: application object, windows, message loop. Returns the exit code.
+int runProgram(int argc, char **argv);
+
+} // namespace vantrel
