@@ -7,11 +7,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck disable=SC2086
 vantrel_install_missing $VANTREL_BUILD_PACKAGES
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null
-cmake --build "$here/build/release" -j "$(nproc)" --target vantrel 2>/dev/null || {
-    if [ ! -f "$here/shell/main.cpp" ]; then
-        echo "Vantrel has no main window yet: only the libraries and their tests are built (./test.sh)." >&2
-        exit 1
-    fi
-    cmake --build "$here/build/release" -j "$(nproc)" --target vantrel
-}
+# The meta-object compiler's step can miss headers that arrive with a pull; let it look again.
+find "$here/build/release" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$here/build/release" -j "$(nproc)" --target vantrel
 exec "$here/build/release/vantrel" "$@"

@@ -32,7 +32,15 @@ constexpr int64_t kReadAheadBlock = 4096;
 
 constexpr int kReadAheadDepth = 8;   // blocks in flight
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name)
+{
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    q.append(name);
+    q += '"';
+    return q;
+}
 
 std::string allColumns()
 {
