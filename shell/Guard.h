@@ -29,18 +29,27 @@ bool guarded(F &&f) noexcept
     }
 }
 
+// Calls f with the arguments when it takes them, else with none.
+template <class F, class... A>
+void callWithOrWithout(const F &f, A &...args)
+{
+    if constexpr (std::is_invocable_v<const F &, A &...>)
+        f(args...);
+    else
+        f();
+}
+
 // A slot that runs its body guarded: connect(button, &QPushButton::clicked, guardedSlot([this] { ... })).
 // The body takes the signal's arguments, or none.
 template <class F>
 auto guardedSlot(F f)
 {
-    return [f = std::move(f)](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                f(args...);
-            else
-                f();
-        });
+    // Constrained, so that a signal's connection, which probes how many arguments the slot takes, sees
+    // only the counts the body accepts.
+    return [f = std::move(f)]<class... A>(A &&...args)
+        requires(std::is_invocable_v<const F &, A &...> || std::is_invocable_v<const F &>)
+    {
+        guarded([&] { callWithOrWithout(f, args...); });
     };
 }
 
