@@ -1,8 +1,11 @@
 #include "shell/ShellOpen.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace vantrel {
 namespace {
@@ -18,18 +21,45 @@ bool ShellOpen(const std::string &target)
     if (argument.startsWith(QLatin1Char('-')))
         argument.prepend(QStringLiteral("./"));
 
-    auto *opener = new QProcess;
+    // An opener that outlives this call belongs to the application, which ends it at the latest.
+    auto *opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(QStringLiteral("xdg-open"));
     opener->setArguments({argument});
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
+
+    // The wait runs the event loop, so the windows go on painting and answering meanwhile.
+    bool failedToStart = false;
+    QEventLoop wait;
+    QObject::connect(opener, &QProcess::errorOccurred, &wait, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failedToStart = true;
+            wait.quit();
+        }
+    });
+    QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
+
     opener->start();
-    if (!opener->waitForStarted()) {
+    if (!failedToStart && opener->state() != QProcess::NotRunning) {
+        if (QCoreApplication::instance()) {
+            timeout.start(kOpenerWaitMs);
+            wait.exec();
+        } else {
+            opener->waitForFinished(kOpenerWaitMs);
+        }
+    }
+    // The loop has ended: what it was waiting for no longer reaches it.
+    opener->disconnect(&wait);
+
+    if (failedToStart || opener->error() == QProcess::FailedToStart) {
         delete opener;
         return false;
     }
-    if (!opener->waitForFinished(kOpenerWaitMs)) {
+    if (opener->state() != QProcess::NotRunning) {
         // Some openers stay until the program they started ends: let it run, and tidy up after it.
         QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
         return true;

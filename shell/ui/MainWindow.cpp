@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/ui/HtmlViewer.h"
 #include "logs/FtpClient.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
@@ -169,8 +170,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     DataSource1 = new LogTableModel(Table1, this);
     FTP1 = named(new TFTP(this), "FTP1");
 
-    FilesUsedLB = listBox(this, "FilesUsedLB");
-    FilesUsedLB->hide();
     TrackerLB = listBox(this, "TrackerLB");
     TrackerLB->hide();
     QTimer **timers[] = {&Timer1, &Timer2, &Timer3, &Timer4};
@@ -581,6 +580,7 @@ void TForm1::applyStartingStates()
 void TForm1::wireHandlers()
 {
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
+    connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
 
     // The Filter page loses the focus when it moves from a control on it to one outside it, or when
     // another page is brought up while a control on it had the focus.
@@ -613,6 +613,16 @@ void TForm1::FormCreate()
     RefilterNeeded = true;
     LastReportFile.clear();
     // Loading the saved definitions and settings joins here.
+
+    // The runs reach the windows through the output's hooks: the progress window's status line, the
+    // GUI's messages at the pump's pace, today's date in the system's short format.
+    Output.setProgressLabel = [](const std::string &text) {
+        if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
+            w->ProgressWindow->Label3->setText(THtmlViewer::decodePage(QByteArray(text.data(), qsizetype(text.size()))));
+    };
+    Output.processMessages = [this] { processEvents(); };
+    Output.reportDate = [] { return systemShortDate(); };
+    Output.webAddress = ProductWebAddress;
 }
 
 // ---- the log table view ----
@@ -750,18 +760,17 @@ void TForm1::ActivateFilteringButtonClick()
     UpdateDatabaseFilter();
 }
 
+// ---- the Report Viewer ----
+
+void TForm1::ShowReportViewWindowClick()
+{
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ResultsWindow)
+        vantrel::ShowReportViewWindowClick(*w->ResultsWindow);
+}
+
 // ---- the upload windows' side ----
 
 TFTP &TForm1::ftp() { return *FTP1; }
-
-std::vector<std::string> TForm1::filesUsed() const
-{
-    std::vector<std::string> files;
-    files.reserve(size_t(FilesUsedLB->count()));
-    for (int i = 0; i < FilesUsedLB->count(); ++i)
-        files.push_back(FilesUsedLB->item(i)->text().toStdString());
-    return files;
-}
 
 // ---- long passes ----
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/GlobalFilter.h"
+#include "analysis/ReportOutput.h"
+#include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
 #include "logs/UploadContext.h"
@@ -36,6 +38,9 @@ class TKSDropDown;
 
 class TFTP;
 
+// The product's web address: the default of its setting, shown in the footer of every chart.
+inline constexpr const char *kDefaultProductWebAddress = "www.vantrel.example";
+
 class TForm1 : public QWidget, public ImportHost, public UploadContext {
     Q_OBJECT
 public:
@@ -48,20 +53,26 @@ public:
     // start-up) come with ImportHost.
     std::string HomeDir;            // the current directory at start-up
     bool Running = false;           // go-on flag of the passes that use the progress window
-    std::string LastReportFile;
+    // What the runs write and the Report Viewer shows: the page text, the files-used list, the last
+    // report page. One for the whole run; LastReportFile and FilesUsedLB below are its members.
+    ReportOutput Output;
+    std::string &LastReportFile = Output.LastReportFile;   // path of the last report page
+    FilesUsedList &FilesUsedLB = Output.FilesUsedLB;      // files written by runs since the last clear
     bool CancelTransfer = false;
     bool DownloadForUpdate = false;
     bool SkipLogNameCheck = false;
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
+    WindowBounds ResultsBounds;               // the Report Viewer's saved placement (Left 0: none)
+    bool SavedClearBeforeReport = true;       // the Report Viewer's saved clear-before-run choice
+    std::string ProductWebAddress = kDefaultProductWebAddress;
 
     // ---- non-visual parts ----
     LogTable Table1;                // the open log table (with the filter and deleted settings)
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
-    QListWidget *FilesUsedLB;       // hidden: files written by report runs since the last clear
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
 
@@ -129,6 +140,8 @@ public:
     void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
+    // Brings up the Report Viewer with whatever it holds.
+    void ShowReportViewWindowClick();
     // The state of the Filter page, and setting it (settings at start-up).
     GlobalFilterPage filterPage() const;
     void setFilterPage(const GlobalFilterPage &page);
@@ -156,8 +169,8 @@ public:
     // ---- what the transfer status and upload windows need of the main window ----
     TFTP &ftp() override;
     const vantrel::UploadDefaults &uploadDefaults() const override { return UploadDefaults; }
-    std::string lastReportFile() const override { return LastReportFile; }
-    std::vector<std::string> filesUsed() const override;
+    std::string lastReportFile() const override { return Output.LastReportFile; }
+    std::vector<std::string> filesUsed() const override { return Output.FilesUsedLB.entries(); }
     bool cancelTransfer() const override { return CancelTransfer; }
     void setCancelTransfer(bool cancel) override { CancelTransfer = cancel; }
 

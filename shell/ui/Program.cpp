@@ -6,11 +6,13 @@
 #include <iterator>
 #include <utility>
 
+#include "analysis/ui/ResultsWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
 #include "shell/Guard.h"
+#include "shell/ShellOpen.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxSink.h"
 
@@ -59,17 +61,33 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"ImportProgress",
      [](ProgramWindows &w) { w.ImportProgress = new TImportProgress(w.Form1->CancelImport); },
      [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
-    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    // QueryWindow
+    {"ResultsWindow",
+     [](ProgramWindows &w) {
+         w.ResultsWindow = new TResultsWindow(w.Form1->Output);
+         w.ResultsWindow->shellOpen = ShellOpen;
+         w.ResultsWindow->FormCreate(w.Form1->ResultsBounds, w.Form1->SavedClearBeforeReport);
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.ResultsWindow, nullptr); }},
+    // LogFileSetupWindow
     {"TransferProgressWindow",
      [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
      [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
     // FilterWindowSetup
     {"UploadSettingsWindow",
      [](ProgramWindows &w) {
-         if (w.TransferProgressWindow)
-             w.UploadSettingsWindow = new TUploadSettingsWindow(*w.Form1, *w.TransferProgressWindow);
+         if (!w.TransferProgressWindow)
+             return;
+         w.UploadSettingsWindow = new TUploadSettingsWindow(*w.Form1, *w.TransferProgressWindow);
+         // The Report Viewer's "Upload via FTP..." shows this window.
+         if (w.ResultsWindow)
+             w.ResultsWindow->UploadSettingsWindow = w.UploadSettingsWindow;
      },
-     [](ProgramWindows &w) { delete std::exchange(w.UploadSettingsWindow, nullptr); }},
+     [](ProgramWindows &w) {
+         if (w.ResultsWindow)
+             w.ResultsWindow->UploadSettingsWindow = nullptr;
+         delete std::exchange(w.UploadSettingsWindow, nullptr);
+     }},
 };
 
 } // namespace

@@ -8,6 +8,7 @@ namespace vantrel {
 
 class TForm1;
 class TProgressWindow;
+class TResultsWindow;
 class TImportProgress;
 class TTransferProgressWindow;
 class TUploadSettingsWindow;
@@ -31,7 +32,9 @@ public:
     // AboutBox, DocsBox
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
-    // QueryWindow, ResultsWindow, LogFileSetupWindow
+    // QueryWindow
+    TResultsWindow *ResultsWindow = nullptr;
+    // LogFileSetupWindow
     TTransferProgressWindow *TransferProgressWindow = nullptr;
     // FilterWindowSetup
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;

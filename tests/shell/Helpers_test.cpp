@@ -7,6 +7,7 @@
 #include "logs/Errors.h"
 #include "shell/EventPump.h"
 #include "shell/Guard.h"
+#include "shell/FakeOpener.h"
 #include "shell/ShellOpen.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +92,42 @@ TEST(ShellOpenTest, TargetTheDesktopCannotOpenIsFalse)
     EXPECT_FALSE(ShellOpen("-no-such-option"));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(messages.errors.empty());
+}
+
+struct SlowOpenerCase {
+    const char *name;
+    int status;
+    bool result;
+};
+
+class SlowOpenerTest : public testing::TestWithParam<SlowOpenerCase> {};
+
+// An opener that takes its time: the event loop goes on meanwhile, and the result is its exit status.
+TEST_P(SlowOpenerTest, EventLoopRunsWhileTheOpenerWorks)
+{
+    ensureApplication();
+    test::FakeOpener opener(GetParam().status, "0.5");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    EXPECT_EQ(ShellOpen("/some/page.htm"), GetParam().result);
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(opener.opened(), "/some/page.htm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Opener, SlowOpenerTest,
+                         testing::Values(SlowOpenerCase{"Accepted", 0, true}, SlowOpenerCase{"Refused", 3, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ShellOpenTest, NoOpenerOnThePathIsFalse)
+{
+    ensureApplication();
+    const std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
+    test::TempDir empty;
+    setenv("PATH", empty.path().c_str(), 1);
+    EXPECT_FALSE(ShellOpen("/some/page.htm"));
+    setenv("PATH", old.c_str(), 1);
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "analysis/ui/ResultsWindow.h"
 #include "logs/LogTable.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
@@ -108,7 +111,8 @@ TEST_F(MainWindowTest, StartsOnTheLogFilesPageWithNothingOpen)
         EXPECT_FALSE(t->isActive());
         EXPECT_EQ(t->interval(), 1000);
     }
-    EXPECT_TRUE(form().FilesUsedLB->isHidden());
+    EXPECT_TRUE(form().FilesUsedLB.empty());
+    EXPECT_TRUE(form().LastReportFile.empty());
     EXPECT_TRUE(form().TrackerLB->isHidden());
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(messages.errors.empty());
@@ -130,8 +134,10 @@ TEST_F(MainWindowTest, WindowsAreCreatedInTheProgramsOrder)
             ++at;
         EXPECT_LT(at, order.size()) << name << " is out of order";
     }
+    for (const char *name : {"ResultsWindow"})
+        EXPECT_NE(std::find(created.begin(), created.end(), name), created.end()) << name;
     for (QWidget *w : std::initializer_list<QWidget *>{
-             windows.Form1, windows.ProgressWindow, windows.ImportProgress,
+             windows.Form1, windows.ProgressWindow, windows.ImportProgress, windows.ResultsWindow,
              windows.TransferProgressWindow, windows.UploadSettingsWindow}) {
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->isVisible());
