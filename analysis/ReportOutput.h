@@ -14,6 +14,9 @@
 
 namespace vantrel {
 
+// The product's web address: the default of its setting, shown in the footer of every chart.
+inline constexpr const char *kDefaultProductWebAddress = "www.vantrel.example";
+
 // The files written by runs since the viewer was last cleared, in the order written: full paths, the
 // same path possibly more than once. The report page itself is never in the list.
 class FilesUsedList {
@@ -75,7 +78,7 @@ struct ReportOutput {
     // a fixed text in).
     std::function<std::string()> reportDate;
     // The product's web address, the second line of every chart's footer.
-    std::string webAddress = "www.vantrel.example";
+    std::string webAddress = kDefaultProductWebAddress;
 
     void progressLabel(const std::string &text) const
     {

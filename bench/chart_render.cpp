@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include "analysis/Chart.h"
+#include "analysis/ReportOutput.h"
 #include "analysis/JpegWriter.h"
 #include "support/BenchSupport.h"
 
@@ -57,7 +58,7 @@ ChartSpec reportSpec(ChartKind kind, MultiBar multi, bool threeD, const QString 
     (kind == ChartKind::HorizontalBar ? spec.bottomAxis : spec.leftAxis).title = valueTitle;
     spec.panel.outerBevel = Bevel::None;
     spec.panel.innerBevel = Bevel::None;
-    spec.footer = standardChartFooter(QStringLiteral("www.vantrel.example"));
+    spec.footer = standardChartFooter(QString::fromLatin1(kDefaultProductWebAddress));
     return spec;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include <QIcon>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -223,7 +224,8 @@ void TForm1::buildBands()
     ButtonBevel = bevel(this, "ButtonBevel");
     About = pushButton(ButtonBevel, "About", "About Vantrel...", "Click here to learn more about Vantrel");
     DocsButton = pushButton(ButtonBevel, "DocsButton", "&Help/Documentation...");
-    DocsButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    // The desktop theme's help icon, where there is one.
+    DocsButton->setIcon(QIcon::fromTheme(QStringLiteral("help-contents")));
     auto *buttons = new QHBoxLayout(ButtonBevel);
     buttons->setContentsMargins(8, 4, 8, 4);
     buttons->setSpacing(8);

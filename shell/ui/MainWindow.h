@@ -38,9 +38,6 @@ class TKSDropDown;
 
 class TFTP;
 
-// The product's web address: the default of its setting, shown in the footer of every chart.
-inline constexpr const char *kDefaultProductWebAddress = "www.vantrel.example";
-
 class TForm1 : public QWidget, public ImportHost, public UploadContext {
     Q_OBJECT
 public:
