@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -165,7 +167,24 @@ struct LogTable::Impl {
         uint32_t offset[kRowsPerInsert][kFieldCount];
         uint32_t length[kRowsPerInsert][kFieldCount];
         int rows = 0;
-    } pending;
+        int64_t lastRecNo = 0;
+    };
+    std::unique_ptr<Pending> pending = std::make_unique<Pending>();
+
+    // Full blocks of appended records are written by a thread of the table's own while the caller
+    // goes on appending. The connection is used by one thread at a time: whatever the caller does
+    // with the table other than appending first waits until the writer has written everything
+    // (drain), and the writer touches nothing else of the object.
+    struct Writer {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::unique_ptr<Pending>> queue, spare;
+        bool busy = false;
+        bool stop = false;
+        std::string error;
+        std::atomic<bool> failed{false};
+    } writer;
 
     // the current record, read once
     int64_t cachedRecNo = 0;
@@ -214,39 +233,139 @@ struct LogTable::Impl {
             commitBatch();
     }
 
-    // Hands the pending records to the engine, inside the open batch.
-    void writePending()
+    // Writes one block of records inside the open batch and commits a full batch. Throws TableError.
+    void writeBlock(const Pending &block)
     {
-        if (pending.rows == 0)
-            return;
-        try {
-            beginBatch();
-            const char *base = pending.bytes.data();
-            auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
-                for (int f = 0; f < kFieldCount; ++f)
-                    sqlite3_bind_text(st, firstParam + f, base + pending.offset[row][f], int(pending.length[row][f]),
-                                      SQLITE_STATIC);
-            };
-            auto run = [&](sqlite3_stmt *st) {
-                const int rc = sqlite3_step(st);
-                sqlite3_reset(st);
-                if (rc != SQLITE_DONE)
-                    fail("Cannot store the record");
-            };
-            if (pending.rows == kRowsPerInsert) {
-                for (int r = 0; r < kRowsPerInsert; ++r)
-                    bindRow(insertMany.get(), r, r * kFieldCount + 1);
-                run(insertMany.get());
-            } else {
-                for (int r = 0; r < pending.rows; ++r) {
-                    bindRow(insert.get(), r, 1);
-                    run(insert.get());
+        beginBatch();
+        const char *base = block.bytes.data();
+        auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
+            for (int f = 0; f < kFieldCount; ++f)
+                sqlite3_bind_text(st, firstParam + f, base + block.offset[row][f], int(block.length[row][f]),
+                                  SQLITE_STATIC);
+        };
+        auto run = [&](sqlite3_stmt *st) {
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                fail("Cannot store the record");
+        };
+        if (block.rows == kRowsPerInsert) {
+            for (int r = 0; r < kRowsPerInsert; ++r)
+                bindRow(insertMany.get(), r, r * kFieldCount + 1);
+            run(insertMany.get());
+        } else {
+            for (int r = 0; r < block.rows; ++r) {
+                bindRow(insert.get(), r, 1);
+                run(insert.get());
+            }
+        }
+        batched += block.rows;
+        if (batched >= kBatchSize) {
+            inBatch = false;
+            batched = 0;
+            execOrThrow(db, "COMMIT");
+            committedCount = block.lastRecNo;
+        }
+    }
+
+    void writerLoop()
+    {
+        std::unique_lock lock(writer.mutex);
+        while (true) {
+            writer.changed.wait(lock, [&] { return writer.stop || !writer.queue.empty(); });
+            if (writer.queue.empty())
+                return;
+            std::unique_ptr<Pending> block = std::move(writer.queue.front());
+            writer.queue.pop_front();
+            writer.busy = true;
+            lock.unlock();
+            std::string error;
+            if (!writer.failed) {
+                try {
+                    writeBlock(*block);
+                } catch (const std::exception &e) {
+                    error = e.what();
                 }
             }
-            const int rows = pending.rows;
-            pending.rows = 0;
-            pending.bytes.clear();
-            wrote(rows);
+            block->rows = 0;
+            block->bytes.clear();
+            lock.lock();
+            writer.busy = false;
+            writer.spare.push_back(std::move(block));
+            if (!error.empty() && !writer.failed) {
+                writer.error = error;
+                writer.failed = true;
+            }
+            writer.changed.notify_all();
+        }
+    }
+
+    void startWriter() { writer.thread = std::thread([this] { writerLoop(); }); }
+
+    void stopWriter()
+    {
+        if (!writer.thread.joinable())
+            return;
+        {
+            std::lock_guard lock(writer.mutex);
+            writer.stop = true;
+        }
+        writer.changed.notify_all();
+        writer.thread.join();
+        writer.stop = false;
+        writer.queue.clear();
+        writer.failed = false;
+        writer.error.clear();
+    }
+
+    // Hands the full block of appended records to the writer and starts a new one.
+    void handOff()
+    {
+        std::unique_lock lock(writer.mutex);
+        // Keep the records in memory bounded: wait while the writer is far behind.
+        writer.changed.wait(lock, [&] { return writer.queue.size() < 64 || writer.failed; });
+        writer.queue.push_back(std::move(pending));
+        if (writer.spare.empty()) {
+            pending = std::make_unique<Pending>();
+        } else {
+            pending = std::move(writer.spare.back());
+            writer.spare.pop_back();
+        }
+        writer.changed.notify_all();
+    }
+
+    // Waits until the writer has written every block handed to it; a failed write rolls the table
+    // back to the last commit and is raised here.
+    void drain()
+    {
+        if (!writer.thread.joinable())
+            return;
+        std::string error;
+        {
+            std::unique_lock lock(writer.mutex);
+            writer.changed.wait(lock, [&] { return writer.queue.empty() && !writer.busy; });
+            if (writer.failed) {
+                error = writer.error;
+                writer.failed = false;
+                writer.error.clear();
+            }
+        }
+        if (!error.empty()) {
+            rollBack();
+            throw TableError(error);
+        }
+    }
+
+    // Hands every appended record to the engine, inside the open batch.
+    void writePending()
+    {
+        drain();
+        if (pending->rows == 0)
+            return;
+        try {
+            writeBlock(*pending);
+            pending->rows = 0;
+            pending->bytes.clear();
         } catch (...) {
             rollBack();
             throw;
@@ -276,8 +395,8 @@ struct LogTable::Impl {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         inBatch = false;
         batched = 0;
-        pending.rows = 0;
-        pending.bytes.clear();
+        pending->rows = 0;
+        pending->bytes.clear();
         recCount = committedCount;
         pass.truncate(recCount);
         deleted.truncate(recCount);
@@ -407,6 +526,7 @@ struct LogTable::Impl {
             commitBatch();
         } catch (const TableError &) {
         }
+        stopWriter();
         insert = Statement();
         insertMany = Statement();
         readOne = Statement();
@@ -598,6 +718,7 @@ void LogTable::open(const std::string &directory, const std::string &fileName)
         d->closeDb();
         throw;
     }
+    d->startWriter();
     d->directory = directory;
     d->fileName = fileName;
     d->path = path;
@@ -665,7 +786,9 @@ int LogTable::fieldCount() const { return d->db ? kFieldCount : 0; }
 int64_t LogTable::append(const std::string_view *values, int n)
 {
     d->requireOpen();
-    Impl::Pending &p = d->pending;
+    if (d->writer.failed)
+        d->drain();   // raises the writer's failure
+    Impl::Pending &p = *d->pending;
     const int row = p.rows;
     std::string_view stored[kFieldCount];
     for (int i = 0; i < kFieldCount; ++i) {
@@ -677,12 +800,13 @@ int64_t LogTable::append(const std::string_view *values, int n)
     const int64_t recno = d->recCount + 1;
     d->recCount = recno;
     ++p.rows;
+    p.lastRecNo = recno;
     const bool passes = d->filter.empty() || d->filter.evaluate(ViewFields(stored));
     d->pass.push_back(passes);
     d->deleted.push_back(false);
     d->visible.push_back(passes);
     if (p.rows == kRowsPerInsert)
-        d->writePending();
+        d->handOff();
     if (passes)
         d->notify(Change::Appended, recno);
     return recno;
