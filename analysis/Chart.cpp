@@ -143,12 +143,12 @@ struct Prepared {
     int count() const { return static_cast<int>(series.size()); }
 };
 
-Prepared prepare(const ChartSpec &spec)
+Prepared prepare(const ChartSpec &chart)
 {
     Prepared p;
-    const int limit = std::min<int>(static_cast<int>(spec.series.size()), kMaxChartSeries);
+    const int limit = std::min<int>(static_cast<int>(chart.series.size()), kMaxChartSeries);
     for (int k = 0; k < limit; ++k) {
-        const ChartSeries &s = spec.series[static_cast<size_t>(k)];
+        const ChartSeries &s = chart.series[static_cast<size_t>(k)];
         if (!s.active)
             continue;
         p.series.push_back(&s);
@@ -167,7 +167,7 @@ Prepared prepare(const ChartSpec &spec)
         if (!l)
             l = &empty;
     }
-    p.eachPoint = spec.kind == ChartKind::Pie
+    p.eachPoint = chart.kind == ChartKind::Pie
                   || (p.series.size() == 1 && p.series.front()->colorEachPoint);
     p.hasData = p.categories > 0;
     return p;
@@ -205,12 +205,12 @@ Metrics metricsFor(const QSize &size)
 // ---------------------------------------------------------------------------------------------------
 // Panel, title, footer, legend
 
-QRectF drawPanel(QPainter &p, const ChartSpec &spec, const QRectF &area)
+QRectF drawPanel(QPainter &p, const ChartSpec &chart, const QRectF &area)
 {
-    p.fillRect(area, spec.panel.color);
+    p.fillRect(area, chart.panel.color);
     QRectF r = area;
-    if (spec.panel.border && spec.panel.borderWidth > 0) {
-        const double w = std::min<double>(spec.panel.borderWidth, std::min(r.width(), r.height()) / 4);
+    if (chart.panel.border && chart.panel.borderWidth > 0) {
+        const double w = std::min<double>(chart.panel.borderWidth, std::min(r.width(), r.height()) / 4);
         QPen pen(Qt::black, w);
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
@@ -219,12 +219,12 @@ QRectF drawPanel(QPainter &p, const ChartSpec &spec, const QRectF &area)
         r.adjust(w, w, -w, -w);
     }
     auto bevel = [&](Bevel kind) {
-        if (kind == Bevel::None || spec.panel.bevelWidth <= 0)
+        if (kind == Bevel::None || chart.panel.bevelWidth <= 0)
             return;
         const QColor light(255, 255, 255), dark(160, 162, 170);
         const QColor topLeft = kind == Bevel::Raised ? light : dark;
         const QColor bottomRight = kind == Bevel::Raised ? dark : light;
-        const int width = std::min(spec.panel.bevelWidth, 20);
+        const int width = std::min(chart.panel.bevelWidth, 20);
         for (int i = 0; i < width && r.width() > 2 && r.height() > 2; ++i) {
             p.setPen(QPen(topLeft, 1));
             p.drawLine(QPointF(r.left() + 0.5, r.bottom() - 0.5), QPointF(r.left() + 0.5, r.top() + 0.5));
@@ -235,24 +235,24 @@ QRectF drawPanel(QPainter &p, const ChartSpec &spec, const QRectF &area)
             r.adjust(1, 1, -1, -1);
         }
     };
-    bevel(spec.panel.outerBevel);
-    bevel(spec.panel.innerBevel);
+    bevel(chart.panel.outerBevel);
+    bevel(chart.panel.innerBevel);
     return r;
 }
 
 // Draws the title lines at the top of area and returns the room left below them.
-QRectF drawTitle(QPainter &p, const ChartSpec &spec, const Metrics &m, QRectF area)
+QRectF drawTitle(QPainter &p, const ChartSpec &chart, const Metrics &m, QRectF area)
 {
-    if (spec.title.isEmpty())
+    if (chart.title.isEmpty())
         return area;
     const QFontMetricsF fm(m.title);
     const double lineHeight = fm.height();
-    if (area.height() < lineHeight * spec.title.size() + 40)
+    if (area.height() < lineHeight * chart.title.size() + 40)
         return area;
     p.setFont(m.title);
     p.setPen(kTitleText);
     double y = area.top();
-    for (const QString &line : spec.title) {
+    for (const QString &line : chart.title) {
         const QString text = fm.elidedText(line, Qt::ElideRight, area.width());
         p.drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, text);
         y += lineHeight;
@@ -261,20 +261,20 @@ QRectF drawTitle(QPainter &p, const ChartSpec &spec, const Metrics &m, QRectF ar
     return area;
 }
 
-QRectF drawFooter(QPainter &p, const ChartSpec &spec, const Metrics &m, QRectF area)
+QRectF drawFooter(QPainter &p, const ChartSpec &chart, const Metrics &m, QRectF area)
 {
-    if (spec.footer.lines.isEmpty())
+    if (chart.footer.lines.isEmpty())
         return area;
-    const QFont font = makeFont(std::max(1, spec.footer.pixelSize), false, spec.footer.italic);
+    const QFont font = makeFont(std::max(1, chart.footer.pixelSize), false, chart.footer.italic);
     const QFontMetricsF fm(font);
     const double lineHeight = fm.height();
-    const double total = lineHeight * spec.footer.lines.size();
+    const double total = lineHeight * chart.footer.lines.size();
     if (area.height() < total + 30)
         return area;
     p.setFont(font);
-    p.setPen(spec.footer.color);
+    p.setPen(chart.footer.color);
     double y = area.bottom() - total;
-    for (const QString &line : spec.footer.lines) {
+    for (const QString &line : chart.footer.lines) {
         const QString text = fm.elidedText(line, Qt::ElideRight, area.width());
         p.drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, text);
         y += lineHeight;
@@ -290,9 +290,9 @@ struct LegendItem {
 
 // Lays out the legend at the right of area, draws it and returns the room left of it. The legend never
 // overlaps the plot: it takes its own column, or is left out when the picture is too narrow for one.
-QRectF drawLegend(QPainter &p, const ChartSpec &spec, const Prepared &data, const Metrics &m, QRectF area)
+QRectF drawLegend(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, QRectF area)
 {
-    if (!spec.legendVisible || data.series.empty())
+    if (!chart.legendVisible || data.series.empty())
         return area;
     std::vector<LegendItem> items;
     if (data.eachPoint) {
@@ -375,13 +375,13 @@ struct Cartesian {
 };
 
 // The range of values the chart must show.
-void valueRange(const ChartSpec &spec, const Prepared &data, double &lo, double &hi, bool &integral)
+void valueRange(const ChartSpec &chart, const Prepared &data, double &lo, double &hi, bool &integral)
 {
     lo = 0;
     hi = 0;
     integral = true;
-    const bool bars = spec.kind == ChartKind::Bar || spec.kind == ChartKind::HorizontalBar;
-    const MultiBar multi = bars ? spec.multiBar : MultiBar::SideBySide;
+    const bool bars = chart.kind == ChartKind::Bar || chart.kind == ChartKind::HorizontalBar;
+    const MultiBar multi = bars ? chart.multiBar : MultiBar::SideBySide;
     if (multi == MultiBar::Stacked100) {
         bool negative = false;
         for (int k = 0; k < data.count() && !negative; ++k) {
@@ -579,14 +579,14 @@ QList<QLineF> segmentsOf(const QPolygonF &line)
     return segments;
 }
 
-void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, const Metrics &m, QRectF area)
+void drawCartesian(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, QRectF area)
 {
-    const bool horizontal = spec.kind == ChartKind::HorizontalBar;
-    const bool bars = spec.kind != ChartKind::Line;
-    const MultiBar multi = bars ? spec.multiBar : MultiBar::SideBySide;
-    const bool axesOn = spec.axesVisible;
-    const ChartAxis &valueAxis = horizontal ? spec.bottomAxis : spec.leftAxis;
-    const ChartAxis &categoryAxis = horizontal ? spec.leftAxis : spec.bottomAxis;
+    const bool horizontal = chart.kind == ChartKind::HorizontalBar;
+    const bool bars = chart.kind != ChartKind::Line;
+    const MultiBar multi = bars ? chart.multiBar : MultiBar::SideBySide;
+    const bool axesOn = chart.axesVisible;
+    const ChartAxis &valueAxis = horizontal ? chart.bottomAxis : chart.leftAxis;
+    const ChartAxis &categoryAxis = horizontal ? chart.leftAxis : chart.bottomAxis;
     const bool valueAxisShown = axesOn && valueAxis.visible;
     const bool categoryAxisShown = axesOn && categoryAxis.visible;
 
@@ -596,7 +596,7 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
 
     double lo, hi;
     bool integral;
-    valueRange(spec, data, lo, hi, integral);
+    valueRange(chart, data, lo, hi, integral);
 
     Cartesian c;
     c.horizontal = horizontal;
@@ -605,8 +605,8 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
 
     // Room for the axis titles.
     QRectF inner = area;
-    const bool leftTitle = axesOn && spec.leftAxis.visible && !spec.leftAxis.title.isEmpty();
-    const bool bottomTitle = axesOn && spec.bottomAxis.visible && !spec.bottomAxis.title.isEmpty();
+    const bool leftTitle = axesOn && chart.leftAxis.visible && !chart.leftAxis.title.isEmpty();
+    const bool bottomTitle = axesOn && chart.bottomAxis.visible && !chart.bottomAxis.title.isEmpty();
     if (leftTitle)
         inner.setLeft(inner.left() + fmTitle.height() + m.gap);
     if (bottomTitle)
@@ -617,10 +617,10 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
     // The 3-D depth: a share of the plot, and for bars no more than about their own width, so that
     // boxes stay boxes when there are many of them.
     auto depthFor = [&](const QRectF &r) {
-        if (!spec.threeD)
+        if (!chart.threeD)
             return 0.0;
         const double side = std::min(r.width(), r.height());
-        double d = side * std::clamp(spec.depthPercent, 0, 100) / 100.0 * 0.6;
+        double d = side * std::clamp(chart.depthPercent, 0, 100) / 100.0 * 0.6;
         if (bars) {
             const double slot = (horizontal ? r.height() : r.width()) / n;
             d = std::min(d, std::max(6.0, slot * 1.2));
@@ -692,7 +692,7 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
             p.setBrush(kLeftWall);
             p.drawPolygon(QPolygonF{f.topLeft(), back.topLeft(), back.bottomLeft(), f.bottomLeft()});
         }
-        const double wall = std::clamp<double>(spec.bottomWallSize, 0, 10);
+        const double wall = std::clamp<double>(chart.bottomWallSize, 0, 10);
         if (wall > 0) {
             p.setBrush(kFloor.darker(112));
             p.drawPolygon(QPolygonF{f.bottomLeft(), f.bottomRight(), back.bottomRight(),
@@ -718,8 +718,8 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
         }
     }
     // Frame around the plot area.
-    if (spec.frame.visible && spec.frame.width > 0) {
-        QPen pen(spec.frame.color, std::min(spec.frame.width, 10));
+    if (chart.frame.visible && chart.frame.width > 0) {
+        QPen pen(chart.frame.color, std::min(chart.frame.width, 10));
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
@@ -742,7 +742,7 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
     auto slotStart = [&](int i) { return (horizontal ? f.top() : f.left()) + i * slot; };
     std::vector<std::pair<QPointF, QString>> marks;
     const bool anyMarks = std::any_of(data.series.begin(), data.series.end(),
-                                      [&](const ChartSeries *s) { return marksShown(*s, spec.kind); });
+                                      [&](const ChartSeries *s) { return marksShown(*s, chart.kind); });
 
     p.setClipRect(QRectF(f.left() - 1, back.top() - 1, back.right() - f.left() + 2, f.bottom() - back.top() + 12));
     if (bars && data.hasData) {
@@ -802,7 +802,7 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
                 const QRectF r = horizontal ? QRectF(a, s0, b - a, s1 - s0) : QRectF(s0, a, s1 - s0, b - a);
                 if (v != 0)
                     drawBar(p, r, data.barColor(k, i), z0, dz, outline);
-                if (anyMarks && marksShown(*data.series[static_cast<size_t>(k)], spec.kind) && v != 0) {
+                if (anyMarks && marksShown(*data.series[static_cast<size_t>(k)], chart.kind) && v != 0) {
                     const double raw = data.value(k, i);
                     const QPointF off = depthOffset(z0 + dz / 2);
                     const QPointF anchor = horizontal ? QPointF(b, (s0 + s1) / 2) + off : QPointF((s0 + s1) / 2, a) + off;
@@ -872,7 +872,7 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
                     p.drawEllipse(line[i], 3.2 * m.scale, 3.2 * m.scale);
                 }
             }
-            if (marksShown(*data.series[static_cast<size_t>(k)], spec.kind)) {
+            if (marksShown(*data.series[static_cast<size_t>(k)], chart.kind)) {
                 for (int i = 0; i < count; ++i)
                     marks.emplace_back(line[i], formatNumber(data.value(k, i), c.integral ? 0 : 2));
             }
@@ -954,12 +954,12 @@ void drawCartesian(QPainter &p, const ChartSpec &spec, const Prepared &data, con
         p.rotate(-90);
         const double w = std::max(10.0, f.height() + d);
         p.drawText(QRectF(-w / 2, 0, w, fmTitle.height()), Qt::AlignCenter,
-                   fmTitle.elidedText(spec.leftAxis.title, Qt::ElideRight, w));
+                   fmTitle.elidedText(chart.leftAxis.title, Qt::ElideRight, w));
         p.restore();
     }
     if (bottomTitle) {
         const QRectF r(f.left(), area.bottom() - fmTitle.height(), f.width(), fmTitle.height());
-        p.drawText(r, Qt::AlignCenter, fmTitle.elidedText(spec.bottomAxis.title, Qt::ElideRight, r.width()));
+        p.drawText(r, Qt::AlignCenter, fmTitle.elidedText(chart.bottomAxis.title, Qt::ElideRight, r.width()));
     }
 }
 
@@ -972,12 +972,12 @@ QPointF onEllipse(const QRectF &e, double degrees)
     return QPointF(e.center().x() + e.width() / 2 * std::cos(a), e.center().y() - e.height() / 2 * std::sin(a));
 }
 
-void drawOnePie(QPainter &p, const ChartSpec &spec, const Prepared &data, const Metrics &m, int k,
+void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, int k,
                 const QRectF &cell)
 {
-    const bool threeD = spec.threeD;
+    const bool threeD = chart.threeD;
     const double tilt = threeD ? 0.58 : 1.0;
-    const double thickFactor = threeD ? std::clamp(spec.depthPercent, 0, 100) / 100.0 * 0.6 : 0;
+    const double thickFactor = threeD ? std::clamp(chart.depthPercent, 0, 100) / 100.0 * 0.6 : 0;
     double diameter = std::min(cell.width(), cell.height() / (tilt + thickFactor));
     diameter = std::floor(diameter * 0.94);
     if (diameter < 6)
@@ -1104,7 +1104,7 @@ void drawOnePie(QPainter &p, const ChartSpec &spec, const Prepared &data, const 
     }
 }
 
-void drawPies(QPainter &p, const ChartSpec &spec, const Prepared &data, const Metrics &m, const QRectF &area)
+void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area)
 {
     const int count = data.count();
     if (count == 0 || area.width() < 12 || area.height() < 12) {
@@ -1114,13 +1114,13 @@ void drawPies(QPainter &p, const ChartSpec &spec, const Prepared &data, const Me
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(QPen(kLegendBorder, 1.5));
             p.setBrush(kWall);
-            p.drawEllipse(QRectF(area.center().x() - dia / 2, area.center().y() - dia / 2 * (spec.threeD ? 0.58 : 1),
-                                 dia, dia * (spec.threeD ? 0.58 : 1)));
+            p.drawEllipse(QRectF(area.center().x() - dia / 2, area.center().y() - dia / 2 * (chart.threeD ? 0.58 : 1),
+                                 dia, dia * (chart.threeD ? 0.58 : 1)));
         }
         return;
     }
     if (count == 1) {
-        drawOnePie(p, spec, data, m, 0, area);
+        drawOnePie(p, chart, data, m, 0, area);
         return;
     }
     // Several series: one pie each in a grid, each named by its series.
@@ -1153,7 +1153,7 @@ void drawPies(QPainter &p, const ChartSpec &spec, const Prepared &data, const Me
         p.setPen(kText);
         p.drawText(QRectF(cell.left(), cell.top(), cell.width(), caption), Qt::AlignCenter,
                    fm.elidedText(data.series[static_cast<size_t>(k)]->title, Qt::ElideRight, cell.width() - 4));
-        drawOnePie(p, spec, data, m, k, cell.adjusted(2, caption, -2, -2));
+        drawOnePie(p, chart, data, m, k, cell.adjusted(2, caption, -2, -2));
     }
 }
 
@@ -1164,7 +1164,7 @@ std::vector<double> chartValueTicks(double lo, double hi, int maxIntervals, bool
     return ticksOf(niceScale(finite(lo), finite(hi), maxIntervals, integral));
 }
 
-void drawChart(QPainter &painter, const ChartSpec &spec, const QRect &rect)
+void drawChart(QPainter &painter, const ChartSpec &chart, const QRect &rect)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw Error("Charts can only be drawn while the application is running.");
@@ -1174,28 +1174,28 @@ void drawChart(QPainter &painter, const ChartSpec &spec, const QRect &rect)
     painter.setClipRect(rect);
     painter.translate(rect.topLeft());
     const QRectF area(0, 0, rect.width(), rect.height());
-    QRectF room = drawPanel(painter, spec, area);
+    QRectF room = drawPanel(painter, chart, area);
     if (room.width() >= 40 && room.height() >= 40) {
         const Metrics m = metricsFor(rect.size());
-        const Prepared data = prepare(spec);
+        const Prepared data = prepare(chart);
         room.adjust(m.margin, m.margin * 0.75, -m.margin, -m.margin * 0.5);
-        room = drawTitle(painter, spec, m, room);
-        room = drawFooter(painter, spec, m, room);
-        room = drawLegend(painter, spec, data, m, room);
-        if (spec.kind == ChartKind::Pie)
-            drawPies(painter, spec, data, m, room);
+        room = drawTitle(painter, chart, m, room);
+        room = drawFooter(painter, chart, m, room);
+        room = drawLegend(painter, chart, data, m, room);
+        if (chart.kind == ChartKind::Pie)
+            drawPies(painter, chart, data, m, room);
         else
-            drawCartesian(painter, spec, data, m, room);
+            drawCartesian(painter, chart, data, m, room);
     }
     painter.restore();
 }
 
-QImage renderChart(const ChartSpec &spec)
+QImage renderChart(const ChartSpec &chart)
 {
-    QImage image(clampChartSide(spec.width), clampChartSide(spec.height), QImage::Format_RGB32);
-    image.fill(spec.panel.color.isValid() ? spec.panel.color : QColor(255, 255, 255));
+    QImage image(clampChartSide(chart.width), clampChartSide(chart.height), QImage::Format_RGB32);
+    image.fill(chart.panel.color.isValid() ? chart.panel.color : QColor(255, 255, 255));
     QPainter painter(&image);
-    drawChart(painter, spec, image.rect());
+    drawChart(painter, chart, image.rect());
     painter.end();
     return image;
 }

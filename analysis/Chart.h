@@ -128,10 +128,10 @@ std::vector<double> chartValueTicks(double lo, double hi, int maxIntervals, bool
 QColor chartPaletteColor(int index);
 
 // Draws the chart into rect of painter's device.
-void drawChart(QPainter &painter, const ChartSpec &spec, const QRect &rect);
+void drawChart(QPainter &painter, const ChartSpec &chart, const QRect &rect);
 
-// An image of the spec's (clamped) size with the chart drawn over all of it.
-QImage renderChart(const ChartSpec &spec);
+// An image of the chart's (clamped) size with the chart drawn over all of it.
+QImage renderChart(const ChartSpec &chart);
 
 // The one-pixel black outline of an inline graph image: the rectangle from (2, 2) to
 // (width - 2, height - 2), right and bottom edges exclusive, so that its outer edge lies two pixels

@@ -61,22 +61,22 @@ QString valueAxisTitle(const TQueryRecord &query)
 ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int width, int height,
                          const QString &webAddress)
 {
-    ChartSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.threeD = isOn(query.ThreeD);
-    spec.title = QStringList{fromBytes(query.Name)};
-    spec.footer = standardChartFooter(webAddress);
-    spec.bottomWallSize = 1;
+    ChartSpec chart;
+    chart.width = width;
+    chart.height = height;
+    chart.threeD = isOn(query.ThreeD);
+    chart.title = QStringList{fromBytes(query.Name)};
+    chart.footer = standardChartFooter(webAddress);
+    chart.bottomWallSize = 1;
 
     bool drawsSeries = true;
     switch (query.GraphType) {
-    case 0: spec.kind = ChartKind::Line; break;
-    case 1: spec.kind = isOn(query.Horizontal) ? ChartKind::HorizontalBar : ChartKind::Bar; break;
-    case 3: spec.kind = ChartKind::Pie; break;
+    case 0: chart.kind = ChartKind::Line; break;
+    case 1: chart.kind = isOn(query.Horizontal) ? ChartKind::HorizontalBar : ChartKind::Bar; break;
+    case 3: chart.kind = ChartKind::Pie; break;
     default:
         // No series kind: the chart is drawn with its titles and axes only.
-        spec.kind = ChartKind::Bar;
+        chart.kind = ChartKind::Bar;
         drawsSeries = false;
     }
     bool eachPoint = false;
@@ -84,41 +84,41 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
         if (query.BarType == 0)
             eachPoint = true;
         else if (query.BarType == 1)
-            spec.multiBar = MultiBar::Stacked;
+            chart.multiBar = MultiBar::Stacked;
         else if (query.BarType == 2)
-            spec.multiBar = MultiBar::Stacked100;
+            chart.multiBar = MultiBar::Stacked100;
     }
 
     const QString valueTitle = valueAxisTitle(query);
     if (isHorizontalBars(query)) {
-        spec.bottomAxis.title = valueTitle;
-        spec.leftAxis.title.clear();
+        chart.bottomAxis.title = valueTitle;
+        chart.leftAxis.title.clear();
     } else {
-        spec.leftAxis.title = valueTitle;
-        spec.bottomAxis.title.clear();
+        chart.leftAxis.title = valueTitle;
+        chart.bottomAxis.title.clear();
     }
-    spec.leftAxis.visible = true;
-    spec.bottomAxis.visible = true;
-    spec.axesVisible = true;
-    spec.panel.innerBevel = Bevel::None;
-    spec.panel.outerBevel = Bevel::None;
-    spec.panel.bevelWidth = 1;
-    spec.panel.border = false;
-    spec.panel.borderWidth = 1;
-    spec.frame.width = 1;
-    spec.frame.visible = true;
+    chart.leftAxis.visible = true;
+    chart.bottomAxis.visible = true;
+    chart.axesVisible = true;
+    chart.panel.innerBevel = Bevel::None;
+    chart.panel.outerBevel = Bevel::None;
+    chart.panel.bevelWidth = 1;
+    chart.panel.border = false;
+    chart.panel.borderWidth = 1;
+    chart.frame.width = 1;
+    chart.frame.visible = true;
 
     if (!drawsSeries)
-        return spec;
+        return chart;
     const int seriesCount = graphSeriesCount(grid, query);
     const int lastRow = lastGraphRow(grid, query);
-    spec.series.resize(size_t(seriesCount));
+    chart.series.resize(size_t(seriesCount));
     std::vector<QString> labels;
     labels.reserve(size_t(std::max(0, lastRow - 1)));
     for (int m = 2; m <= lastRow; ++m)
         labels.push_back(fromBytes(grid.label(m)));
     for (int k = 1; k <= seriesCount; ++k) {
-        ChartSeries &series = spec.series[size_t(k - 1)];
+        ChartSeries &series = chart.series[size_t(k - 1)];
         series.title = fromBytes(grid.header(k));
         series.active = true;
         if (isBarChart(query)) {
@@ -129,7 +129,7 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
         for (int m = 2; m <= lastRow; ++m)
             series.addPoint(labels[size_t(m - 2)], double(grid.value(k, m)));
     }
-    return spec;
+    return chart;
 }
 
 void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &outDir)
@@ -142,10 +142,10 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
     const std::string s = StripSpaces(q.Name);
     const QString web = QString::fromStdString(output.webAddress);
 
-    ChartSpec spec = graphChartSpec(q, grid, q.GraphWidth, q.GraphHeight, web);
+    ChartSpec chart = graphChartSpec(q, grid, q.GraphWidth, q.GraphHeight, web);
     {
         output.progressLabel("Drawing " + q.Name + " graph...");
-        QImage image = renderChart(spec);
+        QImage image = renderChart(chart);
         drawImageOutline(image);
         output.pump();
         output.progressLabel("Saving " + q.Name + " graph image...");
@@ -156,10 +156,10 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
     }
 
     if (isOn(q.LinkedGraph)) {
-        spec.width = q.LinkedWidth;
-        spec.height = q.LinkedHeight;
+        chart.width = q.LinkedWidth;
+        chart.height = q.LinkedHeight;
         output.progressLabel("Drawing " + q.Name + " linked graph...");
-        const QImage image = renderChart(spec);
+        const QImage image = renderChart(chart);
         output.pump();
         output.progressLabel("Saving " + q.Name + " linked graph...");
         const std::string imagePath = dir + s + "b.jpg";

@@ -44,69 +44,69 @@ const char *multiName(MultiBar multi)
     return "?";
 }
 
-// A spec set up the way a report query sets it up.
+// A chart set up the way a report query sets it up.
 ChartSpec reportSpec(ChartKind kind, MultiBar multi, bool threeD, const QString &name, bool bytes = false)
 {
-    ChartSpec spec;
-    spec.kind = kind;
-    spec.multiBar = multi;
-    spec.threeD = threeD;
-    spec.title = QStringList{name};
+    ChartSpec chart;
+    chart.kind = kind;
+    chart.multiBar = multi;
+    chart.threeD = threeD;
+    chart.title = QStringList{name};
     QString valueTitle = bytes ? QStringLiteral("Bytes") : QStringLiteral("Hits");
     if (kind != ChartKind::Line && kind != ChartKind::Pie && multi == MultiBar::Stacked100)
         valueTitle = QStringLiteral("% of ") + valueTitle;
-    (kind == ChartKind::HorizontalBar ? spec.bottomAxis : spec.leftAxis).title = valueTitle;
-    spec.panel.outerBevel = Bevel::None;
-    spec.panel.innerBevel = Bevel::None;
-    spec.footer = standardChartFooter(QString::fromLatin1(kDefaultProductWebAddress));
-    return spec;
+    (kind == ChartKind::HorizontalBar ? chart.bottomAxis : chart.leftAxis).title = valueTitle;
+    chart.panel.outerBevel = Bevel::None;
+    chart.panel.innerBevel = Bevel::None;
+    chart.footer = standardChartFooter(QString::fromLatin1(kDefaultProductWebAddress));
+    return chart;
 }
 
-void addSeries(ChartSpec &spec, const QString &title, const std::vector<std::pair<QString, double>> &points)
+void addSeries(ChartSpec &chart, const QString &title, const std::vector<std::pair<QString, double>> &points)
 {
     ChartSeries s;
     s.title = title;
-    if (spec.kind == ChartKind::Bar || spec.kind == ChartKind::HorizontalBar) {
+    if (chart.kind == ChartKind::Bar || chart.kind == ChartKind::HorizontalBar) {
         s.marks = Marks::Hidden;
-        s.colorEachPoint = spec.multiBar == MultiBar::SideBySide;
+        s.colorEachPoint = chart.multiBar == MultiBar::SideBySide;
     }
     for (const auto &[label, value] : points)
         s.addPoint(label, value);
-    spec.series.push_back(std::move(s));
+    chart.series.push_back(std::move(s));
 }
 
 unsigned lcg(unsigned &state) { return state = state * 1664525u + 1013904223u; }
 
 ChartSpec bigChart(ChartKind kind, bool threeD, int points)
 {
-    ChartSpec spec = reportSpec(kind, MultiBar::SideBySide, threeD, QStringLiteral("Hits by File"));
+    ChartSpec chart = reportSpec(kind, MultiBar::SideBySide, threeD, QStringLiteral("Hits by File"));
     std::vector<std::pair<QString, double>> pts;
     unsigned state = 7;
     for (int i = 0; i < points; ++i)
         pts.emplace_back(QStringLiteral("/docs/page%1.html").arg(i), 10000.0 / (1 + i) + lcg(state) % 50);
-    addSeries(spec, QStringLiteral("Hits"), pts);
-    return spec;
+    addSeries(chart, QStringLiteral("Hits"), pts);
+    return chart;
 }
 
 ChartSpec manySeries(ChartKind kind, MultiBar multi, bool threeD)
 {
-    ChartSpec spec = reportSpec(kind, multi, threeD, QStringLiteral("Hits by Hour and Domain"));
+    ChartSpec chart = reportSpec(kind, multi, threeD, QStringLiteral("Hits by Hour and Domain"));
     unsigned state = 11;
     for (int k = 0; k < 250; ++k) {
         std::vector<std::pair<QString, double>> pts;
         for (int h = 0; h < 24; ++h)
             pts.emplace_back(QStringLiteral("%1:00").arg(h, 2, 10, QChar('0')), lcg(state) % 400);
-        addSeries(spec, QStringLiteral("host%1.example.net").arg(k), pts);
+        addSeries(chart, QStringLiteral("host%1.example.net").arg(k), pts);
     }
-    return spec;
+    return chart;
 }
 
-double timeMs(const ChartSpec &spec, int runs, QImage *out = nullptr)
+double timeMs(const ChartSpec &chart, int runs, QImage *out = nullptr)
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         bench::Stopwatch watch;
-        QImage image = renderChart(spec);
+        QImage image = renderChart(chart);
         times.push_back(watch.seconds() * 1000);
         if (out)
             *out = image;
@@ -118,8 +118,8 @@ double timeMs(const ChartSpec &spec, int runs, QImage *out = nullptr)
 void writeSamples(const QString &dir)
 {
     QDir().mkpath(dir);
-    auto save = [&](const ChartSpec &spec, const QString &name, bool outline = true) {
-        QImage image = renderChart(spec);
+    auto save = [&](const ChartSpec &chart, const QString &name, bool outline = true) {
+        QImage image = renderChart(chart);
         if (outline)
             drawImageOutline(image);
         image.save(dir + "/" + name + ".png");

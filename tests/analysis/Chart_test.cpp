@@ -38,21 +38,21 @@ protected:
 
 ChartSpec specOf(ChartKind kind, MultiBar multi, bool threeD, int seriesCount, int points)
 {
-    ChartSpec spec;
-    spec.kind = kind;
-    spec.multiBar = multi;
-    spec.threeD = threeD;
-    spec.title = QStringList{QStringLiteral("Hits by Hour")};
-    spec.leftAxis.title = QStringLiteral("Hits");
-    spec.footer = standardChartFooter(QStringLiteral("www.example.org"));
+    ChartSpec chart;
+    chart.kind = kind;
+    chart.multiBar = multi;
+    chart.threeD = threeD;
+    chart.title = QStringList{QStringLiteral("Hits by Hour")};
+    chart.leftAxis.title = QStringLiteral("Hits");
+    chart.footer = standardChartFooter(QStringLiteral("www.example.org"));
     for (int k = 0; k < seriesCount; ++k) {
         ChartSeries s;
         s.title = QStringLiteral("Series %1").arg(k);
         for (int i = 0; i < points; ++i)
             s.addPoint(QStringLiteral("%1:00").arg(i), 10 + (i * 37 + k * 11) % 90);
-        spec.series.push_back(s);
+        chart.series.push_back(s);
     }
-    return spec;
+    return chart;
 }
 
 bool isBackground(QRgb c) { return qRed(c) >= 245 && qGreen(c) >= 245 && qBlue(c) >= 245; }
@@ -134,10 +134,10 @@ TEST_P(ChartKindTest, DrawsAtTheRequestedSizeWithSomethingInThePlot)
 {
     const KindCase &c = GetParam();
     for (int seriesCount : {1, 3}) {
-        ChartSpec spec = specOf(c.kind, c.multi, c.threeD, seriesCount, 12);
-        spec.width = 430;
-        spec.height = 310;
-        const QImage image = renderChart(spec);
+        ChartSpec chart = specOf(c.kind, c.multi, c.threeD, seriesCount, 12);
+        chart.width = 430;
+        chart.height = 310;
+        const QImage image = renderChart(chart);
         ASSERT_EQ(image.size(), QSize(430, 310));
         // The middle of the picture is where the plot is; it must not be empty.
         const int drawn = countPixels(image, QRect(100, 80, 200, 150), [](QRgb c) { return !isBackground(c); });
@@ -154,8 +154,8 @@ TEST_P(ChartKindTest, DrawsAValidPictureWithoutData)
 {
     const KindCase &c = GetParam();
     for (int seriesCount : {0, 2}) {
-        ChartSpec spec = specOf(c.kind, c.multi, c.threeD, seriesCount, 0);
-        const QImage image = renderChart(spec);
+        ChartSpec chart = specOf(c.kind, c.multi, c.threeD, seriesCount, 0);
+        const QImage image = renderChart(chart);
         ASSERT_EQ(image.size(), QSize(500, 500));
         // Title and footer are still there.
         EXPECT_GT(countPixels(image, QRect(0, 0, 500, 40), [](QRgb c) { return !isBackground(c); }), 50);
@@ -177,10 +177,10 @@ class ChartSizeTest : public ChartTest, public ::testing::WithParamInterface<Siz
 TEST_P(ChartSizeTest, ClampsSidesToTheAllowedRange)
 {
     for (ChartKind kind : {ChartKind::Bar, ChartKind::Pie}) {
-        ChartSpec spec = specOf(kind, MultiBar::SideBySide, true, 2, 5);
-        spec.width = GetParam().width;
-        spec.height = GetParam().height;
-        QImage image = renderChart(spec);
+        ChartSpec chart = specOf(kind, MultiBar::SideBySide, true, 2, 5);
+        chart.width = GetParam().width;
+        chart.height = GetParam().height;
+        QImage image = renderChart(chart);
         EXPECT_EQ(image.size(), GetParam().expected);
         drawImageOutline(image);  // must cope with every size too
     }
@@ -200,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChartTest, DrawsAtMost250SeriesAndIgnoresInactiveOnes)
 {
-    ChartSpec spec = specOf(ChartKind::Bar, MultiBar::Stacked, false, 250, 24);
-    const QImage base = renderChart(spec);
+    ChartSpec chart = specOf(ChartKind::Bar, MultiBar::Stacked, false, 250, 24);
+    const QImage base = renderChart(chart);
     EXPECT_EQ(base.size(), QSize(500, 500));
 
     // Series beyond the 250th change nothing, however large their values.
-    ChartSpec more = spec;
+    ChartSpec more = chart;
     for (int k = 0; k < 50; ++k) {
         ChartSeries s;
         s.title = QStringLiteral("extra");
@@ -253,17 +253,17 @@ TEST_F(ChartTest, ColoursEachPointOfASingleSeriesButKeepsSeveralSeriesApart)
 TEST_F(ChartTest, StackedTo100FillsEveryCategoryWhileStackedKeepsTheSums)
 {
     auto make = [](MultiBar multi) {
-        ChartSpec spec = specOf(ChartKind::Bar, multi, false, 2, 0);
-        spec.legendVisible = false;
+        ChartSpec chart = specOf(ChartKind::Bar, multi, false, 2, 0);
+        chart.legendVisible = false;
         const double bottom[] = {1, 100, 20};
         const double top[] = {1, 300, 5};
         for (int i = 0; i < 3; ++i) {
-            spec.series[0].addPoint(QStringLiteral("c%1").arg(i), bottom[i]);
-            spec.series[1].addPoint(QStringLiteral("c%1").arg(i), top[i]);
+            chart.series[0].addPoint(QStringLiteral("c%1").arg(i), bottom[i]);
+            chart.series[1].addPoint(QStringLiteral("c%1").arg(i), top[i]);
         }
-        for (auto &s : spec.series)
+        for (auto &s : chart.series)
             s.marks = Marks::Hidden;
-        return spec;
+        return chart;
     };
     const std::vector<int> full = topsOfColour(renderChart(make(MultiBar::Stacked100)), chartPaletteColor(1));
     ASSERT_EQ(full.size(), 3u);
@@ -278,28 +278,28 @@ TEST_F(ChartTest, StackedTo100FillsEveryCategoryWhileStackedKeepsTheSums)
 
 TEST_F(ChartTest, LegendTakesItsOwnColumnAndFooterIsRed)
 {
-    ChartSpec spec = specOf(ChartKind::Line, MultiBar::SideBySide, false, 3, 10);
+    ChartSpec chart = specOf(ChartKind::Line, MultiBar::SideBySide, false, 3, 10);
     const QRect legendColumn(400, 150, 95, 200);
-    const QImage with = renderChart(spec);
-    spec.legendVisible = false;
-    const QImage without = renderChart(spec);
+    const QImage with = renderChart(chart);
+    chart.legendVisible = false;
+    const QImage without = renderChart(chart);
     // With the legend the plot ends before the legend's column; without it the plot reaches into it.
     EXPECT_NE(with.copy(legendColumn), without.copy(legendColumn));
     EXPECT_TRUE(hasColour(with.copy(legendColumn), chartPaletteColor(2)));  // a legend swatch
 
     auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
     EXPECT_GT(countPixels(with, QRect(0, 440, 500, 60), red), 30);
-    spec.footer.lines.clear();
-    EXPECT_EQ(countPixels(renderChart(spec), QRect(0, 0, 500, 500), red), 0);
+    chart.footer.lines.clear();
+    EXPECT_EQ(countPixels(renderChart(chart), QRect(0, 0, 500, 500), red), 0);
 }
 
 TEST_F(ChartTest, DrawsTenThousandPointsOfEveryKind)
 {
     for (ChartKind kind : {ChartKind::Line, ChartKind::Bar, ChartKind::HorizontalBar, ChartKind::Pie}) {
         for (bool threeD : {false, true}) {
-            ChartSpec spec = specOf(kind, MultiBar::SideBySide, threeD, 1, 10000);
-            spec.series[0].colorEachPoint = true;
-            const QImage image = renderChart(spec);
+            ChartSpec chart = specOf(kind, MultiBar::SideBySide, threeD, 1, 10000);
+            chart.series[0].colorEachPoint = true;
+            const QImage image = renderChart(chart);
             EXPECT_EQ(image.size(), QSize(500, 500));
             EXPECT_GT(countPixels(image, QRect(100, 100, 250, 250), [](QRgb c) { return !isBackground(c); }), 1000);
         }
@@ -308,12 +308,12 @@ TEST_F(ChartTest, DrawsTenThousandPointsOfEveryKind)
 
 TEST_F(ChartTest, OddValuesDrawWithoutHarm)
 {
-    ChartSpec spec = specOf(ChartKind::Bar, MultiBar::Stacked, true, 1, 0);
+    ChartSpec chart = specOf(ChartKind::Bar, MultiBar::Stacked, true, 1, 0);
     for (double v : {-50.0, 0.0, double(NAN), double(INFINITY), 9.0e18, 1e-9})
-        spec.series[0].addPoint(QStringLiteral("v"), v);
-    EXPECT_EQ(renderChart(spec).size(), QSize(500, 500));
-    spec.kind = ChartKind::Pie;
-    EXPECT_EQ(renderChart(spec).size(), QSize(500, 500));
+        chart.series[0].addPoint(QStringLiteral("v"), v);
+    EXPECT_EQ(renderChart(chart).size(), QSize(500, 500));
+    chart.kind = ChartKind::Pie;
+    EXPECT_EQ(renderChart(chart).size(), QSize(500, 500));
 }
 
 // --- the inline image's outline ------------------------------------------------------------------

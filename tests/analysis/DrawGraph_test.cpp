@@ -22,7 +22,7 @@ using test::gridQuery;
 
 const QString kWeb = QStringLiteral("www.example.org");
 
-// ---- the chart specification of a query ----
+// ---- the chart description of a query ----
 
 struct SpecCase {
     const char *name;
@@ -47,26 +47,26 @@ TEST_P(GraphSpec, KindStackingSeriesPointsAndAxisTitles)
     rec.Name = "Hits by client";
     c.set(rec);
     auto q = finishedQuery(rec, c.rows, c.columns);
-    const ChartSpec spec = graphChartSpec(rec, *q->aGrid, 640, 480, kWeb);
+    const ChartSpec chart = graphChartSpec(rec, *q->aGrid, 640, 480, kWeb);
 
-    EXPECT_EQ(spec.kind, c.kind);
-    EXPECT_EQ(spec.multiBar, c.multiBar);
-    EXPECT_EQ(spec.leftAxis.title, QString::fromLatin1(c.left));
-    EXPECT_EQ(spec.bottomAxis.title, QString::fromLatin1(c.bottom));
-    EXPECT_TRUE(spec.leftAxis.visible && spec.bottomAxis.visible && spec.axesVisible);
-    EXPECT_EQ(spec.title, QStringList{QStringLiteral("Hits by client")});
-    EXPECT_EQ(spec.width, 640);
-    EXPECT_EQ(spec.height, 480);
-    EXPECT_EQ(spec.footer.lines, (QStringList{QStringLiteral("Created by Vantrel"), kWeb}));
-    EXPECT_EQ(spec.panel.outerBevel, Bevel::None);
-    EXPECT_EQ(spec.panel.innerBevel, Bevel::None);
-    EXPECT_FALSE(spec.panel.border);
-    EXPECT_TRUE(spec.frame.visible);
-    EXPECT_EQ(spec.frame.width, 1);
+    EXPECT_EQ(chart.kind, c.kind);
+    EXPECT_EQ(chart.multiBar, c.multiBar);
+    EXPECT_EQ(chart.leftAxis.title, QString::fromLatin1(c.left));
+    EXPECT_EQ(chart.bottomAxis.title, QString::fromLatin1(c.bottom));
+    EXPECT_TRUE(chart.leftAxis.visible && chart.bottomAxis.visible && chart.axesVisible);
+    EXPECT_EQ(chart.title, QStringList{QStringLiteral("Hits by client")});
+    EXPECT_EQ(chart.width, 640);
+    EXPECT_EQ(chart.height, 480);
+    EXPECT_EQ(chart.footer.lines, (QStringList{QStringLiteral("Created by Vantrel"), kWeb}));
+    EXPECT_EQ(chart.panel.outerBevel, Bevel::None);
+    EXPECT_EQ(chart.panel.innerBevel, Bevel::None);
+    EXPECT_FALSE(chart.panel.border);
+    EXPECT_TRUE(chart.frame.visible);
+    EXPECT_EQ(chart.frame.width, 1);
 
-    ASSERT_EQ(int(spec.series.size()), c.series);
+    ASSERT_EQ(int(chart.series.size()), c.series);
     for (int k = 0; k < c.series; ++k) {
-        const ChartSeries &s = spec.series[size_t(k)];
+        const ChartSeries &s = chart.series[size_t(k)];
         EXPECT_EQ(s.title, QString::fromStdString(q->aGrid->cell(k + 1, 0))) << k;
         EXPECT_EQ(int(s.points.size()), c.points) << k;
         EXPECT_EQ(s.colorEachPoint, c.eachPoint);
@@ -132,10 +132,10 @@ TEST(GraphSpecPoints, TopRowsByCountAndEmptyCellsAsZero)
     rec.FirstOnlyGraphTop = 1;
     rec.FirstMaxGraph = 3;
     auto q = finishedQuery(rec, 40, 0);
-    ChartSpec spec = graphChartSpec(rec, *q->aGrid, 500, 500, kWeb);
-    ASSERT_EQ(spec.series.size(), 1u);
+    ChartSpec chart = graphChartSpec(rec, *q->aGrid, 500, 500, kWeb);
+    ASSERT_EQ(chart.series.size(), 1u);
     std::vector<std::pair<QString, double>> points;
-    for (const ChartPoint &p : spec.series[0].points)
+    for (const ChartPoint &p : chart.series[0].points)
         points.emplace_back(p.label, p.value);
     EXPECT_EQ(points, (std::vector<std::pair<QString, double>>{{"r040", 40}, {"r039", 39}, {"r038", 38}}));
 
@@ -146,14 +146,14 @@ TEST(GraphSpecPoints, TopRowsByCountAndEmptyCellsAsZero)
     DoQuery(*g, test::Rec{{fDomain, "a"}, {fFile, "x"}}, 0);
     DoQuery(*g, test::Rec{{fDomain, "b"}, {fFile, "y"}}, 0);
     FinishQueryGrid(*g);
-    spec = graphChartSpec(two, *g->aGrid, 500, 500, kWeb);
-    ASSERT_EQ(spec.series.size(), 2u);
-    EXPECT_EQ(spec.series[0].title, "x");
-    ASSERT_EQ(spec.series[0].points.size(), 2u);
-    EXPECT_EQ(spec.series[0].points[1].label, "b");
-    EXPECT_EQ(spec.series[0].points[1].value, 0);
-    EXPECT_EQ(spec.series[1].points[0].value, 0);
-    EXPECT_EQ(spec.series[1].points[1].value, 1);
+    chart = graphChartSpec(two, *g->aGrid, 500, 500, kWeb);
+    ASSERT_EQ(chart.series.size(), 2u);
+    EXPECT_EQ(chart.series[0].title, "x");
+    ASSERT_EQ(chart.series[0].points.size(), 2u);
+    EXPECT_EQ(chart.series[0].points[1].label, "b");
+    EXPECT_EQ(chart.series[0].points[1].value, 0);
+    EXPECT_EQ(chart.series[1].points[0].value, 0);
+    EXPECT_EQ(chart.series[1].points[1].value, 1);
 }
 
 // ---- the files ----
