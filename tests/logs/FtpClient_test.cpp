@@ -75,18 +75,12 @@ struct EventLog {
     }
 };
 
-class FtpClientTest : public ::testing::Test {
+class FtpClientTest : public FtpServerSuite<FtpClientTest> {
 protected:
     static void SetUpTestSuite()
     {
         ensureCoreApplication();
-        suite.start(64 * 1024, 64 * 1024);
-        server = suite.get();
-    }
-    static void TearDownTestSuite()
-    {
-        suite.stop();
-        server = nullptr;
+        FtpServerSuite::SetUpTestSuite();
     }
     void SetUp() override
     {
@@ -113,14 +107,10 @@ protected:
         ftp.setAction(ftpUpload);
     }
 
-    static SuiteFtpServer suite;
-    static FtpTestServer *server;
     TFTP ftp;
     EventLog log;
     TempDir local;
 };
-SuiteFtpServer FtpClientTest::suite;
-FtpTestServer *FtpClientTest::server = nullptr;
 
 TEST_F(FtpClientTest, DownloadReplacesTheLocalFileByteForByteWithEventsInOrderOnTheGuiThread)
 {

@@ -4,6 +4,7 @@
 // destructor. See ftp_server.py for its accounts and its slow and dropping files.
 #include <QCoreApplication>
 #include <QProcess>
+#include <gtest/gtest.h>
 #include <QStringList>
 
 #include <netinet/in.h>
@@ -152,6 +153,26 @@ public:
 private:
     std::unique_ptr<FtpTestServer> server_;
     std::string error_;
+};
+
+// A fixture whose suite shares one server: `class MyTest : public FtpServerSuite<MyTest>`; its tests
+// see the server as `server` (null when it did not start: `suite.error()` says why).
+template <class Suite>
+class FtpServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite.start();
+        server = suite.get();
+    }
+    static void TearDownTestSuite()
+    {
+        suite.stop();
+        server = nullptr;
+    }
+
+    static inline SuiteFtpServer suite;
+    static inline FtpTestServer *server = nullptr;
 };
 
 } // namespace vantrel::test

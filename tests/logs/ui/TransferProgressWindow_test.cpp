@@ -18,18 +18,8 @@ using namespace vantrel::test;
 
 namespace {
 
-class TransferWindowTest : public ::testing::Test {
+class TransferWindowTest : public FtpServerSuite<TransferWindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suite.start(64 * 1024, 64 * 1024);
-        server = suite.get();
-    }
-    static void TearDownTestSuite()
-    {
-        suite.stop();
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_NE(server, nullptr) << suite.error();
@@ -38,14 +28,10 @@ protected:
         ctx.FTP1.setPassword("reader-pw");
     }
 
-    static SuiteFtpServer suite;
-    static FtpTestServer *server;
     TempDir local;
     TestUploadContext ctx;
     TTransferProgressWindow window{ctx};
 };
-SuiteFtpServer TransferWindowTest::suite;
-FtpTestServer *TransferWindowTest::server = nullptr;
 
 TEST_F(TransferWindowTest, IsAToolWindowOnTopWithItsDesignTexts)
 {

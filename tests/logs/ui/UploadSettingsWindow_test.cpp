@@ -51,19 +51,8 @@ std::string bytes(size_t n, char seed)
     return s;
 }
 
-class UploadWindowTest : public ::testing::Test {
+class UploadWindowTest : public FtpServerSuite<UploadWindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suite.start(64 * 1024, 64 * 1024);
-        server = suite.get();
-    }
-    static void TearDownTestSuite()
-    {
-        suite.stop();
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(server, nullptr) << suite.error();
@@ -89,8 +78,6 @@ protected:
         return window->exec();
     }
 
-    static SuiteFtpServer suite;
-    static FtpTestServer *server;
     RecordedMessages messages;
     TempDir local;
     TestUploadContext ctx;
@@ -98,8 +85,6 @@ protected:
     std::unique_ptr<TUploadSettingsWindow> window;  // made in SetUp, once the defaults are set
     std::string page;
 };
-SuiteFtpServer UploadWindowTest::suite;
-FtpTestServer *UploadWindowTest::server = nullptr;
 
 TEST_F(UploadWindowTest, IsLaidOutAsTheUploadWindowWithTheDefaultsInItsEdits)
 {
