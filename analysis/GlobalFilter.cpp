@@ -101,15 +101,8 @@ bool quoteLiteral(std::string_view text, std::string &out)
 CivilDate relativeDateBound(FilterDates choice, const CivilDate &today)
 {
     switch (choice) {
-    case FilterDates::LastMonth: {
-        CivilDate bound{today.year, today.month - 1, today.day};
-        if (bound.month < 1) {
-            bound.month = 12;
-            --bound.year;
-        }
-        bound.day = std::min(bound.day, daysInMonth(bound.year, bound.month));
-        return bound;
-    }
+    case FilterDates::LastMonth:
+        return oneMonthBack(today);
     case FilterDates::LastWeek:
         return fromDateValue(toDateValue(today) - 7);
     case FilterDates::LastDay:

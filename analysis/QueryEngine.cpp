@@ -53,16 +53,8 @@ bool OutsideDateRange(const TQueryRecord &query, std::string_view dateText, int6
     static const int64_t kFallback = toDateValue(CivilDate{1996, 1, 1});
     const int64_t date = parseTableDate(dateText).value_or(kFallback);
     switch (query.DateType) {
-    case 1: {
-        const CivilDate t = fromDateValue(today);
-        int year = t.year, month = t.month - 1;
-        if (month < 1) {
-            month = 12;
-            --year;
-        }
-        const int day = t.day < daysInMonth(year, month) ? t.day : daysInMonth(year, month);
-        return date < toDateValue(CivilDate{year, month, day});
-    }
+    case 1:
+        return date < toDateValue(oneMonthBack(fromDateValue(today)));
     case 2:
         return date < today - 7;
     case 3:

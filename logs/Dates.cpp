@@ -1,5 +1,6 @@
 #include "logs/Dates.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrel {
@@ -72,6 +73,17 @@ int weekNumber(const CivilDate &date)
     if (c >= 5)
         return d < c ? 1 : (d - c) / 7 + 2;
     return d < c ? 0 : (d - c) / 7 + 1;
+}
+
+CivilDate oneMonthBack(const CivilDate &date)
+{
+    CivilDate back{date.year, date.month - 1, date.day};
+    if (back.month < 1) {
+        back.month = 12;
+        --back.year;
+    }
+    back.day = std::min(back.day, daysInMonth(back.year, back.month));
+    return back;
 }
 
 int expandTwoDigitYear(int yy) { return yy >= 70 ? 1900 + yy : 2000 + yy; }

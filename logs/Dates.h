@@ -28,6 +28,10 @@ int weekdaySunday0(const CivilDate &date);
 // Week number, weeks beginning on Monday: 0 or 1 up to at most 53, within the year of the date.
 int weekNumber(const CivilDate &date);
 
+// The same day one month back; the last day of that month when it is shorter (31 March gives the last
+// day of February); in January, the same day of December of the year before.
+CivilDate oneMonthBack(const CivilDate &date);
+
 // Two-digit years: 70..99 are 1970..1999, 00..69 are 2000..2069.
 int expandTwoDigitYear(int twoDigits);
 

@@ -636,7 +636,6 @@ void LogTable::openPath(const std::string &path)
 
 void LogTable::open(const std::string &directory, const std::string &fileName)
 {
-    configureEngine();
     close();
     std::string path = directory;
     if (!path.empty() && path.back() != '/')

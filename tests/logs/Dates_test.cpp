@@ -86,3 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseMdy, testing::Values(
     MdyCase{"TrailingText", "01/01/00x", std::nullopt},
     MdyCase{"MonthThirteen", "13/01/00", std::nullopt}),
     [](const testing::TestParamInfo<MdyCase> &i) { return std::string(i.param.name); });
+
+TEST(Dates, OneMonthBackKeepsTheDayOrTakesTheLastDayOfTheMonth)
+{
+    EXPECT_EQ(oneMonthBack({2024, 3, 31}), (CivilDate{2024, 2, 29}));
+    EXPECT_EQ(oneMonthBack({2023, 3, 31}), (CivilDate{2023, 2, 28}));
+    EXPECT_EQ(oneMonthBack({2026, 1, 15}), (CivilDate{2025, 12, 15}));
+    EXPECT_EQ(oneMonthBack({2026, 3, 10}), (CivilDate{2026, 2, 10}));
+}
