@@ -4,13 +4,9 @@
 
 #include "logs/LogTable.h"
 #include "shell/Guard.h"
+#include "shell/Latin1.h"
 
 namespace vantrel {
-namespace {
-
-QString fromBytes(const std::string &bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
-
-} // namespace
 
 LogTableModel::LogTableModel(LogTable &table, QObject *parent) : QAbstractTableModel(parent), table_(table)
 {
@@ -82,17 +78,17 @@ QVariant LogTableModel::data(const QModelIndex &index, int role) const
     if (field < 0 || field >= kFieldCount)
         return {};
     if (inserting_ && index.row() == rows_)
-        return fromBytes(insertBuffer_[size_t(field)]);
+        return latin1(insertBuffer_[size_t(field)]);
     const Record *record = cachedRecord(index.row());
-    return record ? QVariant(fromBytes((*record)[size_t(field)])) : QVariant();
+    return record ? QVariant(latin1((*record)[size_t(field)])) : QVariant();
 }
 
 bool LogTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || index.column() >= kFieldCount)
         return false;
-    const QByteArray bytes = value.toString().toLatin1();
-    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const std::string bytes = latin1Bytes(value.toString());
+    const std::string_view text(bytes);
     const int field = index.column();
     if (inserting_ && index.row() == rows_) {
         insertBuffer_[size_t(field)] = std::string(storedForm(field, text));
@@ -118,7 +114,7 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int
         section >= kFieldCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     const std::string_view name = kLogFields[size_t(section)].name;
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return latin1(name);
 }
 
 Qt::ItemFlags LogTableModel::flags(const QModelIndex &index) const

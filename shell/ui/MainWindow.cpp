@@ -31,6 +31,7 @@
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "shell/Guard.h"
+#include "shell/Latin1.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
@@ -50,14 +51,6 @@ constexpr const char *kFilterHelp =
     "boolean AND and OR to use multiple criteria. Criteria are turned on by clicking on the check box next "
     "to each criteria line.";
 constexpr int kListItemHeight = 13;
-
-QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-std::string bytes(const QString &text)
-{
-    const QByteArray b = text.toLatin1();
-    return std::string(b.constData(), size_t(b.size()));
-}
 
 // List items of a fixed height.
 class FixedRowDelegate final : public QStyledItemDelegate {
@@ -696,12 +689,12 @@ GlobalFilterPage TForm1::filterPage() const
     GlobalFilterPage page;
     for (size_t k = 0; k < 4; ++k) {
         page.rows[k].on = rowOn_[k]->isChecked();
-        page.rows[k].field = bytes(rowField_[k]->currentText());
-        page.rows[k].op = bytes(rowOperator_[k]->currentText());
-        page.rows[k].text = bytes(rowText_[k]->text());
+        page.rows[k].field = latin1Bytes(rowField_[k]->currentText());
+        page.rows[k].op = latin1Bytes(rowOperator_[k]->currentText());
+        page.rows[k].text = latin1Bytes(rowText_[k]->text());
     }
     for (size_t k = 0; k < 3; ++k)
-        page.conjunctions[k] = bytes(conjunction_[k]->currentText());
+        page.conjunctions[k] = latin1Bytes(conjunction_[k]->currentText());
     if (LastMonthTypeCB->isChecked())
         page.dates = FilterDates::LastMonth;
     else if (LastWeekTypeCB->isChecked())
@@ -712,8 +705,8 @@ GlobalFilterPage TForm1::filterPage() const
         page.dates = FilterDates::Custom;
     else
         page.dates = FilterDates::All;
-    page.customFrom = bytes(KSDropDown1->text());
-    page.customTo = bytes(KSDropDown2->text());
+    page.customFrom = latin1Bytes(KSDropDown1->text());
+    page.customTo = latin1Bytes(KSDropDown2->text());
     return page;
 }
 
