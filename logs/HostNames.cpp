@@ -18,6 +18,7 @@ namespace vantrel {
 namespace {
 
 constexpr size_t kMaxNameLength = 254;   // what the Domain field holds
+constexpr int64_t kRewritesPerCommit = 8192;
 
 bool digitsAndPoints(std::string_view text)
 {
@@ -266,7 +267,9 @@ void HostNamePass::countDone(int64_t records)
 void HostNamePass::writeName(int64_t recno, const std::string &name)
 {
     host_.table().rewriteField0(recno, name);
-    ++figures_.rewritten;
+    // The answers go to the file in batches small enough that committing one keeps the GUI live.
+    if (++figures_.rewritten % kRewritesPerCommit == 0)
+        host_.table().flush();
 }
 
 } // namespace vantrel
