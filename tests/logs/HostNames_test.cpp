@@ -145,6 +145,19 @@ private:
     ReverseLookup &lookup_;
 };
 
+// The end steps ran: flags, window, grid, the table's view, the filter rebuilt once, nothing in flight.
+void expectEnded(const TestHost &host, const LogTable &table, const HostNamePass &pass, const ReverseLookup &lookup)
+{
+    EXPECT_TRUE(host.idle);
+    EXPECT_FALSE(host.running);
+    EXPECT_FALSE(host.shown);
+    EXPECT_TRUE(host.gridEnabled);
+    EXPECT_FALSE(table.controlsDisabled());
+    EXPECT_EQ(host.refilters, 1);
+    EXPECT_TRUE(pass.TrackerLB().empty());
+    EXPECT_EQ(lookup.PendingRequests(), 0);
+}
+
 class HostNamePassTest : public testing::Test {
 protected:
     void SetUp() override { test::ensureCoreApplication(); }
@@ -346,14 +359,7 @@ TEST_F(HostNamePassTest, CancelWithEightInFlightThenASecondPass)
     pass.ResolveIPAddressesButtonClick();
     cancel.stop();
     EXPECT_EQ(domains(), values);
-    EXPECT_TRUE(pass.TrackerLB().empty());
-    EXPECT_EQ(ipinfo.PendingRequests(), 0);
-    EXPECT_TRUE(host.idle);
-    EXPECT_FALSE(host.running);
-    EXPECT_FALSE(host.shown);
-    EXPECT_TRUE(host.gridEnabled);
-    EXPECT_FALSE(table.controlsDisabled());
-    EXPECT_EQ(host.refilters, 1);
+    expectEnded(host, table, pass, ipinfo);
     EXPECT_EQ(slowServer.queries().size(), 8u);
 
     PtrTestServer fastServer("{}", {"--default-name", "h{d}.example"});
@@ -456,16 +462,9 @@ TEST_F(HostNamePassTest, RefusedLookUpEndsThePassWithItsError)
     } catch (const LookupError &e) {
         EXPECT_STREQ(e.what(), "Request queue is full.");
     }
-    EXPECT_TRUE(fullHost.idle);
-    EXPECT_FALSE(fullHost.running);
-    EXPECT_FALSE(fullHost.shown);
-    EXPECT_TRUE(fullHost.gridEnabled);
-    EXPECT_FALSE(table.controlsDisabled());
-    EXPECT_EQ(fullHost.refilters, 1);
+    expectEnded(fullHost, table, fullPass, full);
     EXPECT_EQ(table.filter(), fullHost.filter);
     EXPECT_GE(full.cancels, 1);
-    EXPECT_EQ(full.PendingRequests(), 0);
-    EXPECT_TRUE(fullPass.TrackerLB().empty());
     EXPECT_FALSE(full.OnRequestComplete);   // no longer the pass's
 }
 

@@ -5,13 +5,12 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "logs/ScriptServer.h"
 #include "support/TestSupport.h"
 
 namespace vantrel::test {
@@ -26,42 +25,11 @@ public:
         std::string script = fixturePath("logs/dns/ptr_server.py");
         if (!std::filesystem::exists(script))
             script = (std::filesystem::path(__FILE__).parent_path() / "ptr_server.py").string();
-        QStringList arguments{QString::fromStdString(script), "--table", QString::fromStdString(dir_.file("table.json")),
+        QStringList arguments{"--table", QString::fromStdString(dir_.file("table.json")),
                               "--log", QString::fromStdString(dir_.file("queries.txt"))};
         for (const auto &e : extra)
             arguments << QString::fromStdString(e);
-        std::vector<std::string> pythons;
-        if (const char *p = std::getenv("VANTREL_PYTHON"))
-            pythons.push_back(p);
-        pythons.push_back("/usr/bin/python3");  // the system's, which has python3-dnslib
-        pythons.push_back("python3");
-        std::string why;
-        for (const auto &python : pythons) {
-            if (python.front() == '/' && !std::filesystem::exists(python))
-                continue;
-            process_.setProgram(QString::fromStdString(python));
-            process_.setArguments(arguments);
-            process_.start();
-            if (!process_.waitForStarted(5000)) {
-                why += python + ": does not start; ";
-                continue;
-            }
-            std::string line;
-            while (process_.waitForReadyRead(10000) || process_.canReadLine()) {
-                if (!process_.canReadLine())
-                    continue;
-                line = process_.readLine().trimmed().toStdString();
-                break;
-            }
-            if (line.rfind("PORT ", 0) == 0) {
-                port_ = std::stoi(line.substr(5));
-                return;
-            }
-            why += python + ": " + process_.readAllStandardError().toStdString() + "; ";
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-        throw std::runtime_error("the test DNS server (python3-dnslib) does not start: " + why);
+        port_ = startScriptServer(process_, script, arguments, "the test DNS server (python3-dnslib)");
     }
 
     ~PtrTestServer()
