@@ -116,6 +116,7 @@ public:
     }
     void processEvents() override
     {
+        ++processCalls;
         HostNamesHost::processEvents();
         if (everyRecord)
             everyRecord();
@@ -136,6 +137,7 @@ public:
     std::string label;
     int refilters = 0;
     int waits = 0;
+    int processCalls = 0;
     int64_t currentAtEnd = -1;
     std::string filter;   // the global filter the end steps put back
     std::function<void()> everyRecord;
@@ -274,7 +276,10 @@ TEST_F(HostNamePassTest, AnswerAfterTheScanEndedLeavesTheScanFinished)
     pass.ResolveIPAddressesButtonClick();
     EXPECT_EQ(domains(), (std::vector<std::string>{"late.example", "two.example", "a.example", "b.example"}));
     EXPECT_EQ(host.currentAtEnd, 4);
-    EXPECT_GT(host.waits, 0);   // it waited for the late answer instead of spinning
+    // It waited for the late answer instead of spinning: messages were processed without waiting only
+    // once per record.
+    EXPECT_GT(host.waits, 0);
+    EXPECT_LE(host.processCalls, 4);
     EXPECT_EQ(server.queries().size(), 2u);
     EXPECT_EQ(host.highest, 4);
     EXPECT_EQ(host.label, "Analyzing record # 4 of 4 records.");
@@ -384,6 +389,20 @@ TEST_F(HostNamePassTest, VisitsEveryRecordUnderAFilterAndPutsTheFilterBack)
     EXPECT_EQ(domains(), (std::vector<std::string>{"h1.example", "x.example", "h2.example"}));
     EXPECT_EQ(table.filter(), host.filter);
     EXPECT_EQ(table.count(), 1);
+}
+
+TEST_F(HostNamePassTest, AnswerOutsideAPassChangesNothing)
+{
+    PtrTestServer server(R"({"192.0.2.1": {"name": "one.example"}})");
+    useServer(server);
+    makeTable({"192.0.2.1"});
+    pass.ResolveIPAddressesButtonClick();
+    ASSERT_EQ(domains(), std::vector<std::string>{"one.example"});
+    table.rewriteField0(1, "192.0.2.1");
+    const std::string label = host.label;
+    pass.IPInfo1RequestComplete(ipinfo, 1, 0);   // the number the pass's look-up had
+    EXPECT_EQ(domains(), std::vector<std::string>{"192.0.2.1"});
+    EXPECT_EQ(host.label, label);
 }
 
 struct RefusalCase {
