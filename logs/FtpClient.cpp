@@ -222,14 +222,35 @@ size_t onReply(char *buffer, size_t size, size_t count, void *userdata)
     return n;
 }
 
+// Writes all of data. A disk that fills up takes part of a write and refuses the rest: the file
+// reports no error for the part it took, so the rest is written again until the file refuses it with
+// the system's reason (no space left on device, file too large).
+bool writeAll(QFileDevice &file, const char *data, qint64 n)
+{
+    while (n > 0) {
+        const qint64 written = file.write(data, n);
+        if (written <= 0)
+            return false;
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
+std::string localWriteError(const std::string &path, const QFileDevice &file)
+{
+    const std::string reason =
+        file.error() == QFileDevice::NoError ? std::string("the data was not taken") : file.errorString().toStdString();
+    return "The local file \"" + path + "\" cannot be written: " + reason + ".";
+}
+
 size_t onWrite(char *data, size_t size, size_t count, void *userdata)
 {
     auto *t = static_cast<Transfer *>(userdata);
     const size_t n = size * count;
     t->startFlow();
-    if (t->out->write(data, qint64(n)) != qint64(n)) {
-        t->localError = "The local file \"" + t->localPath + "\" cannot be written: " +
-                        t->out->errorString().toStdString() + ".";
+    if (!writeAll(*t->out, data, qint64(n))) {
+        t->localError = localWriteError(t->localPath, *t->out);
         t->localCode = ftpErrLocalWrite;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -451,8 +472,9 @@ void TFTP::run(const Job &job)
     if (job.action == ftpDownload) {
         // The target is replaced only by a complete download: the data goes to a temporary file beside
         // it, which is renamed over the target at the end and removed on every other way out.
+        // Unbuffered: each block reaches the file when it arrives, and a failed write is seen there.
         out = std::make_unique<QSaveFile>(localPath);
-        if (!out->open(QIODevice::WriteOnly)) {
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             w.code = ftpErrLocalCreate;
             w.message = "The local file \"" + job.local + "\" cannot be created: " + out->errorString().toStdString() + ".";
             return;
@@ -526,7 +548,7 @@ void TFTP::run(const Job &job)
     bool ok = result == CURLE_OK && t.localError.empty();
     if (ok && out && !out->commit()) {
         ok = false;
-        t.localError = "The local file \"" + job.local + "\" cannot be written: " + out->errorString().toStdString() + ".";
+        t.localError = localWriteError(job.local, *out);
         t.localCode = ftpErrLocalWrite;
     }
     if (out && !ok)

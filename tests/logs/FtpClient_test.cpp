@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,18 +277,74 @@ TEST_F(FtpClientTest, LocalWriteFailureInsideADownloadIsAFailedAction)
     small.rlim_cur = 64 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     int code = 0;
+    std::string message;
     try {
         download("big-for-limit.log", local.file("temp"));
     } catch (const FtpError &e) {
         code = e.code();
+        message = e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(code, ftpErrLocalWrite);
+    EXPECT_THAT(message, HasSubstr("File too large"));
     EXPECT_EQ(readFile(local.file("temp")), "the previous download");
     EXPECT_EQ(filesIn(local.path()), std::vector<std::string>{"temp"});
     EXPECT_THAT(log.events, ::testing::Contains("error"));
+}
+
+// A tmpfs of 64 KiB mounted on a fresh folder for the life of the object: a real disk that fills up.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string &why() const { return why_; }
+    std::string file(const std::string &name) const { return dir_.file(name); }
+    const std::string &path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A download that fills the disk says so, and the earlier file stays.
+TEST_F(FtpClientTest, ADownloadThatFillsTheDiskNamesTheCause)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.why()
+                     << "); the test needs root with the right to mount";
+    writeFile(server->file("big-for-disk.log"), binaryContent(1024 * 1024));
+    writeFile(disk.file("temp"), "the previous download");
+    logOn("reader", "reader-pw");
+
+    try {
+        download("big-for-disk.log", disk.file("temp"));
+        FAIL() << "the download succeeded on a full disk";
+    } catch (const FtpError &e) {
+        EXPECT_EQ(e.code(), ftpErrLocalWrite);
+        EXPECT_THAT(e.what(), HasSubstr("\"" + disk.file("temp") + "\""));
+        EXPECT_THAT(e.what(), HasSubstr("No space left on device"));
+        EXPECT_EQ(log.lastError, e.what());
+    }
+    EXPECT_EQ(readFile(disk.file("temp")), "the previous download");
+    EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"temp"});
 }
 
 TEST_F(FtpClientTest, AbortInTheMiddleOfALargeTransferStopsItAndKeepsTheOldFile)
