@@ -8,7 +8,6 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -281,7 +280,12 @@ int onXferInfo(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-TFTP::TFTP(QObject *parent) : QObject(parent), worker_(std::make_unique<Worker>()) { initCurlOnce(); }
+TFTP::TFTP(QObject *parent) : QObject(parent), worker_(std::make_unique<Worker>())
+{
+    initCurlOnce();
+    progressTimer_.setSingleShot(true);
+    connect(&progressTimer_, &QTimer::timeout, this, &TFTP::deliverProgress);
+}
 
 TFTP::~TFTP()
 {
@@ -343,8 +347,24 @@ void TFTP::post(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
+// On the owner's thread, for the latest progress of the worker: shown at once when the last one was
+// shown a window ago, else at the end of the window, with the count of that moment. The end of a
+// transfer shows it too, before its end event.
+void TFTP::progressArrived()
+{
+    constexpr qint64 kWindowMs = 20;
+    const qint64 since = sinceProgress_.isValid() ? sinceProgress_.elapsed() : kWindowMs;
+    if (since >= kWindowMs || !QCoreApplication::instance())
+        deliverProgress();
+    else if (!progressTimer_.isActive())
+        progressTimer_.start(int(kWindowMs - since));
+}
+
 void TFTP::deliverProgress()
 {
+    progressTimer_.stop();
+    sinceProgress_.start();
+    // Cleared before the count is read: a block that arrives after this posts again.
     worker_->progressPending = false;
     const qint64 b = worker_->bytes.load();
     if (!progressShown_ || b != shownBytes_) {
@@ -397,6 +417,8 @@ void TFTP::setAction(FtpAction action)
     w.message.clear();
     shownBytes_ = 0;
     progressShown_ = false;
+    progressTimer_.stop();
+    sinceProgress_.invalidate();
     running_ = true;
     current_ = action;
 
@@ -415,6 +437,7 @@ void TFTP::setAction(FtpAction action)
     w.thread.join();
     // Deliver what is still queued (the end event, the loop's quit), so that nothing arrives later.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    progressTimer_.stop();
     running_ = false;
     current_ = ftpNone;
 
@@ -454,16 +477,14 @@ void TFTP::run(const Job &job)
         post([this] {
             progressShown_ = false;
             shownBytes_ = 0;
+            sinceProgress_.invalidate();
             emit OnStartTransfer();
         });
     };
-    auto lastPost = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    t.onProgress = [this, &w, &lastPost] {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastPost < std::chrono::milliseconds(20) || w.progressPending.exchange(true))
-            return;
-        lastPost = now;
-        post([this] { deliverProgress(); });
+    // One progress notice in flight at a time; the owner reads the latest count when it shows it.
+    t.onProgress = [this, &w] {
+        if (!w.progressPending.exchange(true))
+            post([this] { progressArrived(); });
     };
 
     std::unique_ptr<QSaveFile> out;
