@@ -12,7 +12,8 @@
 #include "logs/FtpClient.h"
 #include "logs/UploadReport.h"
 #include "logs/ui/TransferProgressWindow.h"
-#include "shell/Messages.h"
+#include "base/Guard.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 
@@ -117,21 +118,17 @@ void TUploadSettingsWindow::UploadClick()
     upload.localPage = context_.lastReportFile();
     upload.files = context_.filesUsed();
 
-    try {
-        prepareReportUpload(context_.ftp(), upload);
-    } catch (const std::exception &e) {
-        showError(e.what());  // the window stays open with its entries
-        return;
-    }
+    if (!guarded([&] { prepareReportUpload(context_.ftp(), upload); }))
+        return;  // the window stays open with its entries
     // Closed before the transfers, so that the other windows are usable again once they are over.
     done(QDialog::Accepted);
-    try {
-        sendReportFiles(context_, status_, upload);
-    } catch (const FtpAbortedError &) {
-        // cancelled in the status window: nothing more is sent, nothing to say
-    } catch (const std::exception &e) {
-        showError(e.what());
-    }
+    guarded([&] {
+        try {
+            sendReportFiles(context_, status_, upload);
+        } catch (const FtpAbortedError &) {
+            // cancelled in the status window: nothing more is sent, nothing to say
+        }
+    });
 }
 
 void TUploadSettingsWindow::BitBtn1Click()

@@ -11,7 +11,7 @@
 
 #include "analysis/ReportOutput.h"
 #include "analysis/fixtures/report/ReportTestGrids.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {

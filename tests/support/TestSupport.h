@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel::test {
 
@@ -28,8 +28,15 @@ public:
     ~RecordedMessages() override;
     void showMessage(const std::string &text) override { texts.push_back(text); }
     void showError(const std::string &text) override { errors.push_back(text); }
+    bool ask(const std::string &question) override
+    {
+        questions.push_back(question);
+        return answer;
+    }
     std::vector<std::string> texts;
     std::vector<std::string> errors;
+    std::vector<std::string> questions;
+    bool answer = true;  // what every question is answered (true: OK)
 
 private:
     MessageSink *previous_;

@@ -1,4 +1,5 @@
 #include "analysis/ui/ResultsWindow.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ class ResultsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        output.reportDate = [] { return std::string("12/24/26"); };
         const std::string path = dir.file("log.dbf");
         ASSERT_TRUE(LogTable::create(path));
         table.openPath(path);
@@ -80,6 +80,7 @@ protected:
         return image;
     }
 
+    const FixedClock fixed{QDate(2026, 12, 24)};
     test::TempDir dir;
     LogTable table;
     ReportOutput output;

@@ -21,12 +21,13 @@
 #include <algorithm>
 
 #include "analysis/ui/ResultsWindow.h"
+#include "base/Clock.h"
 #include "logs/LogTable.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
@@ -591,7 +592,7 @@ TEST_F(MainWindowTest, ExpressionTheTableCannotReadRemovesTheFilter)
 TEST_F(MainWindowTest, RelativeAndCustomDates)
 {
     openTable(9);   // dates 03/01/24 .. 03/09/24, one each
-    form().setToday(CivilDate{2024, 3, 10});
+    const FixedClock fixed(QDate(2024, 3, 10));
     form().LastWeekTypeCB->setChecked(true);
     form().ActivateFilteringButton->click();
     EXPECT_EQ(form().Table1.filter(), R"((ctod(date) >= ctod("03/03/24")))");
