@@ -435,6 +435,20 @@ TEST_F(MainWindowTest, NavigatorInsertsPostsAndDeletes)
     EXPECT_EQ(model->data(model->index(0, fDomain)).toString(), "host2");
 }
 
+TEST_F(MainWindowTest, NavigatorDeleteAsksThroughTheMessageSink)
+{
+    openTable(3);
+    form().DBNavigator1->button(TDBNavigator::nbFirst)->click();
+    messages.answer = false;
+    form().DBNavigator1->button(TDBNavigator::nbDelete)->click();
+    EXPECT_FALSE(form().Table1.isDeleted(1));
+    messages.answer = true;
+    form().DBNavigator1->button(TDBNavigator::nbDelete)->click();
+    EXPECT_TRUE(form().Table1.isDeleted(1));
+    EXPECT_EQ(messages.questions, (std::vector<std::string>{"Delete record?", "Delete record?"}));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(MainWindowTest, LeavingAnUneditedInsertCancelsIt)
 {
     openTable(3);
