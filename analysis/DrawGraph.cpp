@@ -125,7 +125,7 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
     const QueryGrid &grid = *query.aGrid;
     const std::string dir = withSeparator(outDir);
     const std::string s = StripSpaces(q.Name);
-    const QString web = QString::fromStdString(output.webAddress);
+    const QString web = latin1(output.webAddress);
 
     ChartSpec chart = graphChartSpec(q, grid, q.GraphWidth, q.GraphHeight, web);
     {

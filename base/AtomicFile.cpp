@@ -13,6 +13,7 @@
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 
 namespace vantrel {
 namespace {
@@ -88,7 +89,7 @@ void writeAll(QIODevice &device, std::string_view data)
         if (n <= 0) {
             const QString reason = device.errorString();
             throw FileError(reason.isEmpty() ? std::string("The device took no more data.")
-                                             : QFile::encodeName(reason).toStdString());
+                                             : pathBytes(reason));
         }
         data.remove_prefix(size_t(n));
     }
@@ -129,14 +130,14 @@ void saveAtomically(const std::string &path, const std::function<void(QIODevice 
     {
         QFile device;
         if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-            fail(path, QFile::encodeName(device.errorString()).toStdString());
+            fail(path, pathBytes(device.errorString()));
         try {
             write(device);
         } catch (const FileError &e) {
             fail(path, e.what());
         }
         if (device.error() != QFileDevice::NoError)
-            fail(path, QFile::encodeName(device.errorString()).toStdString());
+            fail(path, pathBytes(device.errorString()));
     }
     if (::fsync(fd) != 0)
         failErrno(path, errno);

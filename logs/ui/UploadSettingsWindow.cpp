@@ -14,6 +14,7 @@
 #include "logs/ui/TransferProgressWindow.h"
 #include "base/Guard.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -26,7 +27,7 @@ QLineEdit *makeEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-std::string textOf(const QLineEdit *edit) { return edit->text().toStdString(); }
+std::string textOf(const QLineEdit *edit) { return latin1Bytes(edit->text()); }
 
 } // namespace
 
@@ -82,11 +83,11 @@ TUploadSettingsWindow::TUploadSettingsWindow(UploadContext &context, TTransferPr
 void TUploadSettingsWindow::FormCreate()
 {
     const UploadDefaults &d = context_.uploadDefaults();
-    UploadFileServerEdit->setText(QString::fromStdString(d.server));
-    UploadDirectoryEdit->setText(QString::fromStdString(d.directory));
-    UploadFileNameEdit->setText(QString::fromStdString(d.fileName));
-    UploadUserNameEdit->setText(QString::fromStdString(d.userName));
-    UploadPasswordEdit->setText(QString::fromStdString(d.password));
+    UploadFileServerEdit->setText(latin1(d.server));
+    UploadDirectoryEdit->setText(latin1(d.directory));
+    UploadFileNameEdit->setText(latin1(d.fileName));
+    UploadUserNameEdit->setText(latin1(d.userName));
+    UploadPasswordEdit->setText(latin1(d.password));
 }
 
 UploadDefaults TUploadSettingsWindow::values() const
@@ -107,7 +108,7 @@ void TUploadSettingsWindow::UploadClick()
     // The directory ends in "/" (written back, so the edit shows what is used); empty stays empty and
     // means the account's log-on directory.
     const std::string directory = uploadDirectoryWithSlash(textOf(UploadDirectoryEdit));
-    UploadDirectoryEdit->setText(QString::fromStdString(directory));
+    UploadDirectoryEdit->setText(latin1(directory));
 
     ReportUpload upload;
     upload.server = textOf(UploadFileServerEdit);
