@@ -20,29 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A device that takes `room` bytes and then fails, as a full disk does.
-class FailingDevice : public QIODevice {
-public:
-    explicit FailingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
-    QByteArray taken;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        const qint64 n = std::min(size, room_ - taken.size());
-        if (n <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        taken.append(data, n);
-        return n;
-    }
-
-private:
-    qint64 room_;
-};
-
 std::function<void(QIODevice &)> writing(std::string bytes)
 {
     return [bytes = std::move(bytes)](QIODevice &device) { writeAll(device, bytes); };
@@ -174,7 +151,7 @@ TEST_F(AtomicFileTest, MissingFolderIsReported)
 
 TEST(WriteAll, FailingDeviceIsReportedWithItsError)
 {
-    FailingDevice device(5);
+    test::FailingDevice device(5);
     try {
         writeAll(device, "0123456789");
         FAIL();

@@ -1,7 +1,10 @@
 #pragma once
 // Shared helpers of the tests: a temporary folder, the recorded messages, fixture paths.
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <QIODevice>
 
 #include "base/Messages.h"
 
@@ -40,6 +43,29 @@ public:
 
 private:
     MessageSink *previous_;
+};
+
+// A device that takes `room` bytes and then fails, as a full disk does.
+class FailingDevice : public QIODevice {
+public:
+    explicit FailingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+    QByteArray taken;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 n = std::min(size, room_ - taken.size());
+        if (n <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 room_;
 };
 
 // Path of a fixture file under tests/ (VANTREL_TEST_DATA).
