@@ -14,6 +14,7 @@
 #include "logs/ui/TransferProgressWindow.h"
 #include "base/Guard.h"
 #include "base/Messages.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 
 namespace vantrel {
@@ -107,7 +108,7 @@ void TUploadSettingsWindow::UploadClick()
 {
     // The directory ends in "/" (written back, so the edit shows what is used); empty stays empty and
     // means the account's log-on directory.
-    const std::string directory = uploadDirectoryWithSlash(textOf(UploadDirectoryEdit));
+    const std::string directory = withSeparator(textOf(UploadDirectoryEdit));
     UploadDirectoryEdit->setText(latin1(directory));
 
     ReportUpload upload;
