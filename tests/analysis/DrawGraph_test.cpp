@@ -238,6 +238,24 @@ TEST_F(DrawGraphFiles, LinkedGraphWritesThreeFilesInOrderAndTwoPageLines)
     EXPECT_GT(qGray(linked.pixel(2, 300)), 200);
 }
 
+// Names up to the file-name limit of 255 bytes: "b.jpg" and "b.htm" make the longest file names.
+class LongNameFiles : public DrawGraphFiles, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongNameFiles, EveryFileIsWritten)
+{
+    test::RecordedMessages messages;
+    const std::string name(size_t(GetParam()), 'n');
+    auto q = query([&](TQueryRecord &r) { r.Name = name, r.LinkedGraph = 1; });
+    DrawGraph(output, *q, dir.path());
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    ASSERT_EQ(output.FilesUsedLB.size(), 3u);
+    for (const std::string &f : output.FilesUsedLB.entries())
+        EXPECT_FALSE(test::readFile(f).empty()) << f.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNameFiles, ::testing::Values(245, 248, 250),
+                         [](const auto &info) { return std::to_string(info.param) + "Bytes"; });
+
 TEST_F(DrawGraphFiles, WithoutLinkedGraphOneFileAndOneLine)
 {
     auto q = query([](TQueryRecord &) {});
