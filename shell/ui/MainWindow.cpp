@@ -35,7 +35,7 @@
 #include "base/Text.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
-#include "shell/ui/DateDropDown.h"
+#include "base/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"

@@ -29,7 +29,7 @@
 #include "logs/ui/UploadSettingsWindow.h"
 #include "base/Guard.h"
 #include "shell/ui/DBNavigator.h"
-#include "shell/ui/DateDropDown.h"
+#include "base/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
