@@ -19,7 +19,8 @@ QueryListView::QueryListView(QueryListCommands &commands, QListWidget *list, QPu
 {
     list_->setSortingEnabled(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->viewport()->installEventFilter(this);
+    viewport_ = list_->viewport();
+    viewport_->installEventFilter(this);
     connect(list_, &QListWidget::currentRowChanged, this,
             [this](int row) { run([&] { commands_.AllQueriesLBClick(row); }); });
     connect(newButton, &QPushButton::clicked, this, [this] { run([this] { commands_.BitBtn4Click(); }); });
@@ -64,7 +65,7 @@ void QueryListView::refresh()
 bool QueryListView::eventFilter(QObject *watched, QEvent *event)
 {
     // AllQueriesLBDblClick: anywhere on the list, empty space included.
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == viewport_) {
         run([this] { commands_.AllQueriesLBDblClick(); });
         return true;
     }

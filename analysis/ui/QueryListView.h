@@ -30,6 +30,7 @@ private:
 
     QueryListCommands &commands_;
     QListWidget *list_;
+    QObject *viewport_;
     QPushButton *edit_, *delete_, *runQuery_;
 };
 
