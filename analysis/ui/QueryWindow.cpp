@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -348,6 +349,11 @@ void TQueryWindow::buildFiltersPage()
     KSDropDown1->setAccessibleName(QStringLiteral("From date"));
     KSDropDown1->lineEdit()->setAccessibleName(QStringLiteral("From date"));
     KSDropDown2->lineEdit()->setAccessibleName(QStringLiteral("to:"));
+    for (TKSDropDown *box : {KSDropDown1, KSDropDown2}) {
+        box->upButton()->setAccessibleName(QStringLiteral("One day later"));
+        box->downButton()->setAccessibleName(QStringLiteral("One day earlier"));
+        box->dropButton()->setAccessibleName(QStringLiteral("Show the calendar"));
+    }
     auto *toLabel = labelFor(DatesGroup, "to:", KSDropDown2);
     auto *dates = new QGridLayout(DatesGroup);
     dates->setContentsMargins(8, 6, 8, 6);
