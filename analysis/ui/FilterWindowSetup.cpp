@@ -116,6 +116,12 @@ TFilterWindowSetup::TFilterWindowSetup(QWidget *parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TFilterWindowSetup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(this);
+}
+
 FilterEditorValues TFilterWindowSetup::values() const
 {
     FilterEditorValues v;

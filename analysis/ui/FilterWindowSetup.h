@@ -34,6 +34,9 @@ public:
     // Rows 0 to 3.
     const std::array<QCheckBox *, kCriteria> &checks() const { return on_; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::array<QCheckBox *, kCriteria> on_{};
     std::array<QComboBox *, kCriteria> field_{};
