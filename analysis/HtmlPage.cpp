@@ -176,7 +176,8 @@ void saveFileAtomically(const std::string &path, const std::string &bytes)
         fail();
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
         fail();
-    if (!file.commit())
+    // commit() reports success even when the buffered bytes could not all be written: flush first.
+    if (!file.flush() || !file.commit())
         fail();
 }
 
