@@ -2,9 +2,7 @@
 
 #include <QBuffer>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "analysis/ReportsFile.h"
 #include "logs/Errors.h"
@@ -158,28 +156,6 @@ TEST(ReportSet, NamesBeforeTheFaultAreKept)
 
 // ---- the file ----
 
-// Files of this process may not grow beyond the given size while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old_;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    struct rlimit old_ {};
-    void (*handler_)(int);
-};
-
 TEST(ReportSetFile, MissingFileMeansNoReports)
 {
     TempDir dir;
@@ -229,7 +205,7 @@ TEST(ReportSetFile, FailedWriteKeepsThePreviousFile)
     const std::string path = dir.file("stats.set");
     test::writeFile(path, "previous");
     {
-        const FileSizeLimit limit(100);
+        const test::FileSizeLimit limit(100);
         EXPECT_THROW(writeReportSetFile(path, Names{std::string(300, 'r')}), FileError);
     }
     EXPECT_EQ(test::readFile(path), "previous");
@@ -295,7 +271,7 @@ TEST(QueryListFile, FailedWriteKeepsThePreviousFile)
     const std::string path = dir.file("Daily");
     test::writeFile(path, "Old\r\n");
     {
-        const FileSizeLimit limit(20);
+        const test::FileSizeLimit limit(20);
         EXPECT_THROW(writeQueryListFile(path, Names(10, "A longer query name")), FileError);
     }
     EXPECT_EQ(test::readFile(path), "Old\r\n");

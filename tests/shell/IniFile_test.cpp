@@ -3,11 +3,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sys/resource.h>
 
 #include "logs/Errors.h"
 #include "shell/IniFile.h"
@@ -217,21 +215,13 @@ TEST(IniFile, FailedSaveSaysUnableToWriteAndKeepsThePreviousFile)
     IniFile ini;
     for (int k = 0; k < 50; ++k)
         ini.writeInteger("Filter", "Key" + std::to_string(k), k);
-    // Files of this process may not grow beyond 100 bytes: the new file cannot be completed.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
     try {
+        const test::FileSizeLimit limit(100);   // the new file cannot be completed
         ini.save(path);
     } catch (const FileError &e) {
         message = e.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message, "Unable to write to " + path);
     EXPECT_EQ(test::readFile(path), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
