@@ -1,8 +1,5 @@
 #include "analysis/ReportsFile.h"
 
-#include <QBuffer>
-#include <QFile>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -10,8 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "analysis/HtmlPage.h"
-#include "logs/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -227,16 +225,6 @@ bool readWholeFile(const std::string &path, std::string &bytes)
     return true;
 }
 
-template <class Write>
-void saveWith(const std::string &path, Write &&write)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    write(buffer);
-    const QByteArray &bytes = buffer.data();
-    saveFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size())));
-}
-
 } // namespace
 
 // ---- stats.set ----
@@ -263,7 +251,7 @@ void writeReportSet(QIODevice &out, const std::vector<std::string> &names)
     }
     b += '\0';   // end of the properties
     b += '\0';   // end of the contained components
-    out.write(b.data(), qint64(b.size()));
+    writeAll(out, b);
 }
 
 bool readReportSet(std::string_view bytes, std::vector<std::string> &names, std::string &why)
@@ -312,7 +300,7 @@ void readReportSetFile(const std::string &path, std::vector<std::string> &names)
 
 void writeReportSetFile(const std::string &path, const std::vector<std::string> &names)
 {
-    saveWith(path, [&](QIODevice &out) { writeReportSet(out, names); });
+    saveAtomically(path, [&](QIODevice &out) { writeReportSet(out, names); });
 }
 
 // ---- report names on disk ----
@@ -335,7 +323,7 @@ std::string reportFileName(std::string_view name)
 {
     if (!isUsableReportName(name))
         throw FileError("The report name \"" + std::string(name) + "\" cannot serve as a file name.");
-    return QFile::encodeName(QString::fromLatin1(name.data(), qsizetype(name.size()))).toStdString();
+    return pathOfName(name);
 }
 
 std::string queryListPath(const std::string &home, std::string_view reportName)
@@ -371,7 +359,7 @@ void writeQueryList(QIODevice &out, const std::vector<std::string> &queryNames)
         b += name;
         b += "\r\n";
     }
-    out.write(b.data(), qint64(b.size()));
+    writeAll(out, b);
 }
 
 void readQueryListFile(const std::string &path, std::vector<std::string> &queryNames)
@@ -382,7 +370,7 @@ void readQueryListFile(const std::string &path, std::vector<std::string> &queryN
 
 void writeQueryListFile(const std::string &path, const std::vector<std::string> &queryNames)
 {
-    saveWith(path, [&](QIODevice &out) { writeQueryList(out, queryNames); });
+    saveAtomically(path, [&](QIODevice &out) { writeQueryList(out, queryNames); });
 }
 
 } // namespace vantrel

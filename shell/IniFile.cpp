@@ -1,6 +1,5 @@
 #include "shell/IniFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +8,10 @@
 #include <climits>
 
 #include "analysis/CompareItems.h"
-#include "analysis/HtmlPage.h"
-#include "logs/Errors.h"
+#include "base/Ascii.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -119,16 +120,16 @@ IniFile IniFile::parse(std::string_view bytes)
 
 IniFile IniFile::load(const std::string &path)
 {
-    QFile file(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
+    QFile file(pathText(path));
     IniFile ini;
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.exists())
-            ini.readError_ = "Cannot open file \"" + path + "\". " + file.errorString().toStdString();
+            ini.readError_ = "Cannot open file \"" + path + "\". " + pathBytes(file.errorString());
         return ini;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ini.readError_ = "Cannot read file \"" + path + "\". " + file.errorString().toStdString();
+        ini.readError_ = "Cannot read file \"" + path + "\". " + pathBytes(file.errorString());
         return ini;
     }
     ini = parse(std::string_view(bytes.constData(), size_t(bytes.size())));
@@ -219,19 +220,14 @@ void IniFile::write(QIODevice &out) const
         for (const Entry &e : s.entries)
             bytes += e.key + '=' + escaped(e.value) + "\r\n";
     }
-    out.write(bytes.data(), qint64(bytes.size()));
+    writeAll(out, bytes);
 }
 
 void IniFile::save(const std::string &path) const
 {
     try {
-        const QString file = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        write(buffer);
-        const QByteArray &bytes = buffer.data();
-        saveFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size())));
+        QDir().mkpath(QFileInfo(pathText(path)).absolutePath());
+        saveAtomically(path, [this](QIODevice &out) { write(out); });
     } catch (const FileError &) {
         throw FileError("Unable to write to " + path);
     }
@@ -240,7 +236,7 @@ void IniFile::save(const std::string &path) const
 std::string settingsFilePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return QFile::encodeName(folder + QStringLiteral("/stats.ini")).toStdString();
+    return pathBytes(folder + QStringLiteral("/stats.ini"));
 }
 
 } // namespace vantrel

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "analysis/ReportsFile.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;

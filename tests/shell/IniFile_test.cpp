@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "shell/IniFile.h"
 #include "support/TestSupport.h"
 
