@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -152,6 +153,18 @@ bool within(const QWidget *widget, const QWidget *ancestor)
 
 } // namespace
 
+QString TPathLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void TPathLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
+}
+
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -230,7 +243,7 @@ void TForm1::buildBands()
     StatusBevel = bevel(this, "StatusBevel");
     ShowReportViewWindow = pushButton(StatusBevel, "ShowReportViewWindow", "Show Report Viewer");
     CurDBLabel = named(new QLabel(QStringLiteral("Current Database:"), StatusBevel), "CurDBLabel");
-    DatabaseNameLabel = named(new QLabel(QString::fromLatin1(kNoDatabase), StatusBevel), "DatabaseNameLabel");
+    DatabaseNameLabel = named(new TPathLabel(QString::fromLatin1(kNoDatabase), StatusBevel), "DatabaseNameLabel");
     DatabaseNameLabel->setTextFormat(Qt::PlainText);
     DatabaseNameLabel->setMinimumWidth(60);
     DatabaseNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -548,6 +561,7 @@ void TForm1::buildLogDatabasePage()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->installEventFilter(this);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(16);
@@ -595,6 +609,7 @@ void TForm1::wireHandlers()
             }));
 
     connect(DataSource1, &LogTableModel::dataChange, this, guardedSlot([this] { DataSource1DataChange(); }));
+    connect(DataSource1, &QAbstractItemModel::modelReset, this, guardedSlot([this] { showTableName(); }));
     connect(DataSource1, &LogTableModel::currentMoved, this, guardedSlot([this](int row) { followDataSource(row); }));
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             guardedSlot([this](const QModelIndex &current, const QModelIndex &) {
@@ -629,6 +644,13 @@ void TForm1::SizeGridColumns()
     const std::vector<int> widths = gridColumnWidths(Table1);
     for (size_t i = 0; i < widths.size(); ++i)
         DBGrid1->setColumnWidth(int(i), widths[i]);
+    // The sizing leaves the table a few records in: the grid still shows it from its first row, with
+    // the current record in sight.
+    DBGrid1->scrollToTop();
+    if (DBGrid1->isVisible())
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    else
+        gridScrollPending_ = true;
 }
 
 void TForm1::DataSource1DataChange()
@@ -655,8 +677,30 @@ void TForm1::followDataSource(int row)
     const QModelIndex current = DBGrid1->currentIndex();
     const QModelIndex target = DataSource1->index(row, current.isValid() ? current.column() : 0);
     DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    DBGrid1->scrollTo(target);
+    // A grid that is not on screen has no true viewport to scroll in: it scrolls once it is shown.
+    if (DBGrid1->isVisible())
+        DBGrid1->scrollTo(target);
+    else
+        gridScrollPending_ = true;
     syncingGrid_ = false;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::Show && gridScrollPending_) {
+        gridScrollPending_ = false;
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showTableName()
+{
+    const std::string path = Table1.path();
+    const QString name = Table1.isOpen() ? QString::fromLocal8Bit(path.data(), qsizetype(path.size()))
+                                         : QString::fromLatin1(kNoDatabase);
+    DatabaseNameLabel->setText(name);
+    DatabaseNameLabel->setToolTip(Table1.isOpen() ? name : QString());
 }
 
 void TForm1::openLogTable(const std::string &path)
@@ -664,13 +708,21 @@ void TForm1::openLogTable(const std::string &path)
     const std::string previous = Table1.path();
     try {
         Table1.openPath(path);
-    } catch (const TableError &) {
-        // The table open before stays the open one.
-        if (!previous.empty() && Table1.path() != previous)
-            guarded([&] { Table1.openPath(previous); });
+    } catch (...) {
+        // The table open before stays the open one where it can be opened again; the failure of the
+        // open is the one reported.
+        if (!previous.empty() && (!Table1.isOpen() || Table1.path() != previous)) {
+            try {
+                Table1.openPath(previous);
+            } catch (...) {
+            }
+        }
+        showTableName();
+        if (!Table1.isOpen())
+            TotalRecNumLabel->clear();
         throw;
     }
-    DatabaseNameLabel->setText(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
+    showTableName();
     SizeGridColumns();
 }
 
