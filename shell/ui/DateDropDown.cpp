@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/GlobalFilter.h"
 #include "logs/Dates.h"
 #include "shell/Guard.h"
 
@@ -17,11 +18,8 @@ namespace {
 QDate editDate(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
-    const std::optional<int64_t> value = parseMdy(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (!value)
-        return {};
-    const CivilDate date = fromDateValue(*value);
-    return QDate(date.year, date.month, date.day);
+    const std::optional<CivilDate> date = dateEditDate(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return date ? QDate(date->year, date->month, date->day) : QDate();
 }
 
 QString editText(const QDate &date)

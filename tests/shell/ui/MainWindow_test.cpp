@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -837,17 +838,58 @@ TEST_F(MainWindowTest, RelativeAndCustomDates)
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on");
     EXPECT_EQ(form().Table1.count(), 3);
 
-    // A range left blank never crashes: the table either reads it or the filter is off.
+    // A range left blank is no date range: the filter is off, not an empty selection.
     form().KSDropDown1->setText("");
     form().KSDropDown2->setText("");
     form().ActivateFilteringButton->click();
-    if (form().FilterStatusLabel->text() == "Filtering on") {
-        EXPECT_EQ(form().Table1.filter(),
-                  R"(((ctod(date) >= ctod("__/__/__")) .AND. (ctod(date) <= ctod("__/__/__"))))");
-    } else {
-        EXPECT_EQ(form().Table1.filter(), "");
+    EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering off");
+    EXPECT_EQ(form().Table1.filter(), "");
+    EXPECT_EQ(form().Table1.count(), 9);
+}
+
+// Types text into a line edit key by key, as a user does.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->home(false);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
     }
 }
+
+struct TypedRangeCase {
+    const char *name;
+    const char *from;
+    const char *to;
+    const char *shownFrom;   // the edit's text as the mask shows it
+    const char *label;
+    int passing;             // of records dated 03/01/24 .. 03/09/24
+};
+
+class TypedDateRangeTest : public MainWindowTest, public testing::WithParamInterface<TypedRangeCase> {};
+
+TEST_P(TypedDateRangeTest, SelectsTheDatesItNames)
+{
+    const TypedRangeCase &c = GetParam();
+    openTable(9);
+    form().CustomDateTypeCB->setChecked(true);
+    type(form().KSDropDown1->lineEdit(), QString::fromLatin1(c.from));
+    type(form().KSDropDown2->lineEdit(), QString::fromLatin1(c.to));
+    EXPECT_EQ(form().KSDropDown1->text(), c.shownFrom);
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().FilterStatusLabel->text(), c.label);
+    EXPECT_EQ(form().Table1.count(), c.passing);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, TypedDateRangeTest,
+    testing::Values(TypedRangeCase{"TwoDigitPlaces", "030224", "030424", "03/02/24", "Filtering on", 3},
+                    TypedRangeCase{"OneDigitMonthAndDay", "3/1/24", "3/4/24", "3_/1_/24", "Filtering on", 4},
+                    TypedRangeCase{"NoYear", "3/1/", "3/4/24", "3_/1_/__", "Filtering off", 9},
+                    TypedRangeCase{"NoSuchDay", "0230", "3/4/24", "02/30/__", "Filtering off", 9}),
+    [](const testing::TestParamInfo<TypedRangeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, UnwritableCriterionLeavesFilteringOff)
 {
