@@ -53,6 +53,7 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
 
     HTMLViewer1 = new THtmlViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setAccessibleName(QStringLiteral("Report page"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

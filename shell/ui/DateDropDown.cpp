@@ -46,12 +46,14 @@ TKSDropDown::TKSDropDown(QWidget *parent) : QWidget(parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
     }
-    up_->setToolTip(QString());
+    up_->setAccessibleName(QStringLiteral("Next day"));
+    down_->setAccessibleName(QStringLiteral("Previous day"));
     drop_ = new QToolButton(this);
     drop_->setObjectName(QStringLiteral("dropButton"));
     drop_->setArrowType(Qt::DownArrow);
     drop_->setFixedWidth(17);
     drop_->setFocusPolicy(Qt::NoFocus);
+    drop_->setAccessibleName(QStringLiteral("Choose the date from a calendar"));
 
     auto *spin = new QVBoxLayout;
     spin->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +70,7 @@ TKSDropDown::TKSDropDown(QWidget *parent) : QWidget(parent)
 
     popup_ = new QWidget(this, Qt::Popup);
     calendar_ = new QCalendarWidget(popup_);
+    calendar_->setAccessibleName(QStringLiteral("Calendar"));
     calendar_->setGridVisible(true);
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     auto *popupLayout = new QVBoxLayout(popup_);
