@@ -891,6 +891,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedRangeCase{"NoSuchDay", "0230", "3/4/24", "02/30/__", "Filtering off", 9}),
     [](const testing::TestParamInfo<TypedRangeCase> &info) { return std::string(info.param.name); });
 
+TEST_F(MainWindowTest, DateEditStepsFromATypedOneDigitDate)
+{
+    TKSDropDown *edit = form().KSDropDown1;
+    type(edit->lineEdit(), "3/1/24");
+    ASSERT_EQ(edit->text(), "3_/1_/24");
+    edit->upButton()->click();
+    EXPECT_EQ(edit->text(), "03/02/24");
+    edit->setText("");
+    type(edit->lineEdit(), "12/9/99");
+    ASSERT_EQ(edit->text(), "12/9_/99");
+    edit->showCalendar();
+    EXPECT_EQ(edit->calendar()->selectedDate(), QDate(1999, 12, 9));
+}
+
 TEST_F(MainWindowTest, UnwritableCriterionLeavesFilteringOff)
 {
     openTable(4);
