@@ -37,6 +37,7 @@ QColor chartPaletteColor(int index)
         QColor(0x86, 0xBC, 0xB6), QColor(0xD4, 0xA6, 0xC8), QColor(0x6B, 0x5B, 0x95), QColor(0xBA, 0xB0, 0xAC),
     };
     constexpr int n = static_cast<int>(sizeof(palette) / sizeof(palette[0]));
+    static_assert(n == charting::kPaletteSize);
     return palette[((index % n) + n) % n];
 }
 
@@ -125,78 +126,44 @@ QRectF drawFooter(QPainter &p, const ChartSpec &chart, const Metrics &m, QRectF 
     return area;
 }
 
-struct LegendItem {
-    QColor color;
-    const QString *text;
-};
-
-// Lays out the legend at the right of area, draws it and returns the room left of it. The legend never
-// overlaps the plot: it takes its own column, or is left out when the picture is too narrow for one.
-QRectF drawLegend(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, QRectF area)
+// Draws the legend laid out by layoutLegend. The legend never overlaps the plot: it takes its own
+// column, or is left out when the picture is too narrow for one.
+void drawLegend(QPainter &p, const Metrics &m, const LegendLayout &legend)
 {
-    if (!chart.legendVisible || data.series.empty())
-        return area;
-    std::vector<LegendItem> items;
-    if (data.eachPoint) {
-        for (int i = 0; i < data.categories; ++i)
-            items.push_back({chartPaletteColor(i), data.labels[static_cast<size_t>(i)]});
-    } else {
-        for (int k = 0; k < data.count(); ++k)
-            items.push_back({data.colors[static_cast<size_t>(k)], &data.series[static_cast<size_t>(k)]->title});
-    }
-    if (items.empty() || area.width() < 180 || area.height() < 40)
-        return area;
-
+    if (!legend.shown())
+        return;
     const QFontMetricsF fm(m.legend);
-    const double rowHeight = std::ceil(fm.height() + 3 * m.scale);
-    const double swatch = std::round(fm.height() * 0.75);
-    const double pad = std::round(6 * m.scale);
-    const int fitting = static_cast<int>((area.height() - 2 * pad) / rowHeight);
-    if (fitting < 1)
-        return area;
-    int shown = static_cast<int>(items.size());
-    bool more = false;
-    if (shown > fitting) {
-        shown = std::max(0, fitting - 1);
-        more = true;
-    }
-    const QString moreText = more ? QStringLiteral("+%1 more").arg(items.size() - static_cast<size_t>(shown))
-                                  : QString();
-    const double maxTextWidth = std::max(40.0, area.width() * 0.30 - swatch - 3 * pad);
-    double textWidth = more ? fm.horizontalAdvance(moreText) : 0;
-    // Measuring every label of a very long list would cost more than it tells: the shown ones suffice.
-    for (int i = 0; i < shown; ++i)
-        textWidth = std::max(textWidth, fm.horizontalAdvance(*items[static_cast<size_t>(i)].text));
-    textWidth = std::min(std::ceil(textWidth), maxTextWidth);
-    const double width = pad + swatch + pad * 0.8 + textWidth + pad;
-    const double height = 2 * pad + rowHeight * (shown + (more ? 1 : 0));
-    const QRectF box(area.right() - width, area.top() + std::max(0.0, (area.height() - height) / 2), width, height);
-
+    const QRectF &box = legend.box;
+    const double pad = legend.pad, swatch = legend.swatch, rowHeight = legend.rowHeight;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(kLegendBorder, 1));
     p.setBrush(QColor(255, 255, 255));
     p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
     p.setFont(m.legend);
     double y = box.top() + pad;
-    for (int i = 0; i < shown; ++i) {
-        const LegendItem &item = items[static_cast<size_t>(i)];
+    for (const LegendRow &row : legend.rows) {
         const QRectF sw(box.left() + pad, y + (rowHeight - swatch) / 2, swatch, swatch);
-        p.fillRect(sw, item.color);
-        p.setPen(QPen(item.color.darker(130), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(sw.adjusted(0.5, 0.5, -0.5, -0.5));
-        p.setPen(kText);
-        const QRectF tr(sw.right() + pad * 0.8, y, textWidth + 1, rowHeight);
-        p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(*item.text, Qt::ElideRight, textWidth));
+        if (row.color.isValid()) {
+            p.fillRect(sw, row.color);
+            p.setPen(QPen(row.color.darker(130), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(sw.adjusted(0.5, 0.5, -0.5, -0.5));
+            p.setPen(kText);
+            const QRectF tr(sw.right() + pad * 0.8, y, legend.textWidth + 1, rowHeight);
+            p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(row.text, Qt::ElideRight, legend.textWidth));
+        } else {
+            // The gathered rest of the series: no colour of its own.
+            p.setPen(QColor(110, 112, 120));
+            p.drawText(QRectF(box.left() + pad, y, box.width() - 2 * pad, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       row.text);
+        }
+        if (!row.figures.isEmpty()) {
+            p.setPen(kText);
+            p.drawText(QRectF(box.right() - pad - legend.figuresWidth - 1, y, legend.figuresWidth + 1, rowHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, row.figures);
+        }
         y += rowHeight;
     }
-    if (more) {
-        p.setPen(QColor(110, 112, 120));
-        p.drawText(QRectF(box.left() + pad, y, width - 2 * pad, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   moreText);
-    }
-    area.setRight(box.left() - m.gap * 1.5);
-    return area;
 }
 
 void drawCartesian(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area)
@@ -233,11 +200,12 @@ void drawChart(QPainter &painter, const ChartSpec &chart, const QRect &rect)
         room.adjust(m.margin, m.margin * 0.75, -m.margin, -m.margin * 0.5);
         room = drawTitle(painter, chart, m, room);
         room = drawFooter(painter, chart, m, room);
-        room = drawLegend(painter, chart, data, m, room);
+        const LegendLayout legend = layoutLegend(chart, data, m, room);
+        drawLegend(painter, m, legend);
         if (chart.kind == ChartKind::Pie)
-            drawPies(painter, chart, data, m, room);
+            drawPies(painter, chart, data, m, legend.room, legend.gathered ? legend.listed : data.categories);
         else
-            drawCartesian(painter, chart, data, m, room);
+            drawCartesian(painter, chart, data, m, legend.room);
     }
     painter.restore();
 }

@@ -23,6 +23,9 @@ inline const QColor kLeftWall(238, 240, 245);
 inline const QColor kFloor(226, 229, 236);
 inline const QColor kLegendBorder(208, 211, 218);
 
+// The palette repeats after this many colours (chartPaletteColor).
+inline constexpr int kPaletteSize = 20;
+
 QFont makeFont(double pixelSize, bool bold = false, bool italic = false);
 
 // A number as the chart shows it: grouped thousands, decimals only where asked for.

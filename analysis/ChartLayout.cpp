@@ -205,4 +205,103 @@ bool layoutCartesian(const ChartSpec &chart, const Prepared &data, const Metrics
     return true;
 }
 
+namespace {
+
+QString shareText(double share)
+{
+    const double percent = share * 100;
+    return QStringLiteral("%1%").arg(percent, 0, 'f', percent < 10 ? 1 : 0);
+}
+
+QString figuresText(double value, double total)
+{
+    return formatNumber(value, value == std::floor(value) ? 0 : 2) + QStringLiteral("  ")
+           + shareText(total > 0 ? value / total : 0);
+}
+
+} // namespace
+
+LegendLayout layoutLegend(const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area)
+{
+    LegendLayout legend;
+    legend.room = area;
+    if (!chart.legendVisible || data.series.empty())
+        return legend;
+    const bool pie = chart.kind == ChartKind::Pie;
+    // One series: the category axis already names every bar or point.
+    if (!pie && data.count() == 1)
+        return legend;
+    const bool byPoint = data.eachPoint;
+    const int items = byPoint ? data.categories : data.count();
+    if (items == 0 || area.width() < 180 || area.height() < 40)
+        return legend;
+
+    const QFontMetricsF fm(m.legend);
+    legend.rowHeight = std::ceil(fm.height() + 3 * m.scale);
+    legend.swatch = std::round(fm.height() * 0.75);
+    legend.pad = std::round(6 * m.scale);
+    const int fitting = static_cast<int>((area.height() - 2 * legend.pad) / legend.rowHeight);
+    if (fitting < 1)
+        return legend;
+    // A pie's slices take the palette's colours in turn: past its end, colours would name two slices.
+    const int rows = pie ? std::min(fitting, kPaletteSize) : fitting;
+    legend.listed = items;
+    if (items > rows) {
+        legend.listed = std::max(0, rows - 1);
+        legend.gathered = true;
+    }
+    // A single pie tells each slice's value and share; several pies each have their own.
+    const bool figures = pie && data.count() == 1;
+    double total = 0;
+    if (figures) {
+        for (int i = 0; i < data.categories; ++i)
+            total += std::max(0.0, data.value(0, i));
+    }
+    for (int i = 0; i < legend.listed; ++i) {
+        LegendRow row;
+        if (byPoint) {
+            row.color = chartPaletteColor(i);
+            row.text = *data.labels[static_cast<size_t>(i)];
+        } else {
+            row.color = data.colors[static_cast<size_t>(i)];
+            row.text = data.series[static_cast<size_t>(i)]->title;
+        }
+        if (figures)
+            row.figures = figuresText(std::max(0.0, data.value(0, i)), total);
+        legend.rows.push_back(std::move(row));
+    }
+    if (legend.gathered) {
+        LegendRow row;
+        row.color = pie ? kOthersColor : QColor();
+        row.text = QStringLiteral("+%1 more").arg(items - legend.listed);
+        if (figures) {
+            double rest = 0;
+            for (int i = legend.listed; i < data.categories; ++i)
+                rest += std::max(0.0, data.value(0, i));
+            row.figures = figuresText(rest, total);
+        }
+        legend.rows.push_back(std::move(row));
+    }
+
+    const double swatch = legend.swatch, pad = legend.pad;
+    double figuresWidth = 0;
+    for (const LegendRow &row : legend.rows)
+        figuresWidth = std::max(figuresWidth, fm.horizontalAdvance(row.figures));
+    legend.figuresWidth = std::ceil(figuresWidth);
+    const double figuresRoom = legend.figuresWidth > 0 ? legend.figuresWidth + pad : 0;
+    const double maxTextWidth
+        = std::max(40.0, area.width() * (figures ? 0.45 : 0.30) - swatch - 3 * pad - figuresRoom);
+    // Measuring every label of a very long list would cost more than it tells: the listed ones suffice.
+    double textWidth = 0;
+    for (const LegendRow &row : legend.rows)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(row.text));
+    legend.textWidth = std::min(std::ceil(textWidth), maxTextWidth);
+    const double width = pad + swatch + pad * 0.8 + legend.textWidth + figuresRoom + pad;
+    const double height = 2 * pad + legend.rowHeight * static_cast<double>(legend.rows.size());
+    legend.box = QRectF(area.right() - width, area.top() + std::max(0.0, (area.height() - height) / 2), width,
+                        height);
+    legend.room.setRight(legend.box.left() - m.gap * 1.5);
+    return legend;
+}
+
 } // namespace vantrel::charting

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include "analysis/ChartLayout.h"
+
 namespace vantrel::charting {
 
 namespace {
@@ -19,7 +21,7 @@ QPointF onEllipse(const QRectF &e, double degrees)
 }
 
 void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, int k,
-                const QRectF &cell)
+                const QRectF &cell, int othersFrom)
 {
     const bool threeD = chart.threeD;
     const double tilt = threeD ? 0.58 : 1.0;
@@ -58,7 +60,8 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
     std::vector<Slice> slices;
     slices.reserve(static_cast<size_t>(data.categories));
     double cumulative = 0;
-    for (int i = 0; i < data.categories; ++i) {
+    const int listed = std::min(data.categories, othersFrom);
+    for (int i = 0; i < listed; ++i) {
         const double v = std::max(0.0, data.value(k, i));
         if (v <= 0)
             continue;
@@ -66,6 +69,13 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
         slices.push_back({90.0 - cumulative, -span, i});
         cumulative += span;
     }
+    // The points that the legend gathers in its last row are one slice in that row's colour.
+    double rest = 0;
+    for (int i = listed; i < data.categories; ++i)
+        rest += std::max(0.0, data.value(k, i));
+    if (rest > 0)
+        slices.push_back({90.0 - cumulative, -(rest / total * 360.0), listed});
+    auto colorOf = [&](const Slice &s) { return s.index >= othersFrom ? kOthersColor : chartPaletteColor(s.index); };
     const bool separators = slices.size() <= 120;
 
     if (thickness > 0) {
@@ -87,7 +97,7 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
                 for (int j = steps; j >= 0; --j)
                     edge << onEllipse(e, from + (to - from) * j / steps) + QPointF(0, thickness);
                 p.setRenderHint(QPainter::Antialiasing, to - from >= 1.0);
-                p.setBrush(chartPaletteColor(s.index).darker(140));
+                p.setBrush(colorOf(s).darker(140));
                 p.drawPolygon(edge);
             }
         }
@@ -100,7 +110,7 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
     // filled as plain triangles and the rim is smoothed once afterwards.
     bool tinySlices = false;
     for (const Slice &s : slices) {
-        p.setBrush(chartPaletteColor(s.index));
+        p.setBrush(colorOf(s));
         if (slices.size() == 1) {
             p.setPen(Qt::NoPen);
             p.drawEllipse(e);
@@ -143,7 +153,7 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
         const double arc = share * M_PI * diameter * 0.62;
         if (arc < w * 1.4 || diameter < 60)
             continue;
-        const QColor bg = chartPaletteColor(s.index);
+        const QColor bg = colorOf(s);
         const bool dark = 0.299 * bg.redF() + 0.587 * bg.greenF() + 0.114 * bg.blueF() < 0.6;
         p.setPen(dark ? QColor(255, 255, 255) : QColor(30, 30, 36));
         p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - fm.height() / 2, w + 4, fm.height()), Qt::AlignCenter, text);
@@ -152,7 +162,8 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
 
 } // namespace
 
-void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area)
+void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area,
+              int othersFrom)
 {
     const int count = data.count();
     if (count == 0 || area.width() < 12 || area.height() < 12) {
@@ -168,7 +179,7 @@ void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const M
         return;
     }
     if (count == 1) {
-        drawOnePie(p, chart, data, m, 0, area);
+        drawOnePie(p, chart, data, m, 0, area, othersFrom);
         return;
     }
     // Several series: one pie each in a grid, each named by its series.
@@ -201,7 +212,7 @@ void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const M
         p.setPen(kText);
         p.drawText(QRectF(cell.left(), cell.top(), cell.width(), caption), Qt::AlignCenter,
                    fm.elidedText(data.series[static_cast<size_t>(k)]->title, Qt::ElideRight, cell.width() - 4));
-        drawOnePie(p, chart, data, m, k, cell.adjusted(2, caption, -2, -2));
+        drawOnePie(p, chart, data, m, k, cell.adjusted(2, caption, -2, -2), othersFrom);
     }
 }
 

@@ -8,6 +8,8 @@ class QPainter;
 
 namespace vantrel::charting {
 
-void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area);
+// Points from othersFrom on are drawn as one slice in the colour of the legend's gathered row.
+void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const QRectF &area,
+              int othersFrom);
 
 } // namespace vantrel::charting

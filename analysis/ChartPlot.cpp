@@ -43,7 +43,10 @@ void drawValueMarks(QPainter &p, const Metrics &m, const ValueMarks &marks,
 }
 
 // A bar with its 3-D box when depth is non-zero; r is the front face at depth z0, dz the box's depth.
-void drawBar(QPainter &p, QRectF r, const QColor &color, double z0, double dz, bool outline)
+// The face at the bar's end (the lid of an upright bar, the right side of a lying one) is shaded from
+// cap, the other faces from color.
+void drawBar(QPainter &p, QRectF r, const QColor &color, const QColor &cap, bool horizontal, double z0, double dz,
+             bool outline)
 {
     if (dz > 0.5) {
         const QPointF a = depthOffset(z0), b = depthOffset(z0 + dz);
@@ -51,9 +54,9 @@ void drawBar(QPainter &p, QRectF r, const QColor &color, double z0, double dz, b
         const QPolygonF top{r.topLeft(), r.topRight(), r.topRight() + (b - a), r.topLeft() + (b - a)};
         const QPolygonF side{r.topRight(), r.bottomRight(), r.bottomRight() + (b - a), r.topRight() + (b - a)};
         p.setPen(Qt::NoPen);
-        p.setBrush(color.lighter(135));
+        p.setBrush((horizontal ? color : cap).lighter(135));
         p.drawPolygon(top);
-        p.setBrush(color.darker(135));
+        p.setBrush((horizontal ? cap : color).darker(135));
         p.drawPolygon(side);
         p.setBrush(color);
         p.drawRect(r);
@@ -148,13 +151,39 @@ void drawBars(QPainter &p, const ChartSpec &chart, const Prepared &data, const C
             for (int k = 0; k < S; ++k)
                 sumAbs += std::fabs(data.value(k, i));
         }
+        auto valueOf = [&](int k) {
+            const double v = data.value(k, i);
+            return multi == MultiBar::Stacked100 ? (sumAbs > 0 ? v * 100.0 / sumAbs : 0) : v;
+        };
+        // The end of a positive stack: the last segment's box face. A thin last segment would lend it
+        // its colour, so the face is shaded from the largest of the segments within its depth of the
+        // stack's end: the segment that it covers.
+        int topK = -1;
+        QColor cap;
+        if (!sideBySide && dz > 0.5) {
+            for (int k = S - 1; k >= 0 && topK < 0; --k) {
+                if (valueOf(k) > 0)
+                    topK = k;
+            }
+            const double pixelsPerValue
+                = (horizontal ? c.front.width() : c.front.height()) / (c.scale.max - c.scale.min);
+            double left = dz / std::max(pixelsPerValue, 1e-12), best = -1;
+            for (int k = topK; k >= 0 && left > 0; --k) {
+                const double v = valueOf(k);
+                if (v <= 0)
+                    continue;
+                if (v > best) {
+                    best = v;
+                    cap = data.barColor(k, i);
+                }
+                left -= v;
+            }
+        }
         double pos = 0, neg = 0;
         const double groupStart = slotStart(i) + (slot - group) / 2;
         for (int kk = 0; kk < S; ++kk) {
             const int k = horizontal && sideBySide ? S - 1 - kk : kk;
-            double v = data.value(k, i);
-            if (multi == MultiBar::Stacked100)
-                v = sumAbs > 0 ? v * 100.0 / sumAbs : 0;
+            const double v = valueOf(k);
             double from = 0, to = v;
             if (!sideBySide) {
                 double &base = v >= 0 ? pos : neg;
@@ -185,8 +214,10 @@ void drawBars(QPainter &p, const ChartSpec &chart, const Prepared &data, const C
                     a = b - 1;
             }
             const QRectF r = horizontal ? QRectF(a, s0, b - a, s1 - s0) : QRectF(s0, a, s1 - s0, b - a);
-            if (v != 0)
-                drawBar(p, r, data.barColor(k, i), z0, dz, outline);
+            if (v != 0) {
+                const QColor color = data.barColor(k, i);
+                drawBar(p, r, color, k == topK ? cap : color, horizontal, z0, dz, outline);
+            }
             if (anyMarks && marksShown(*data.series[static_cast<size_t>(k)], chart.kind) && v != 0) {
                 const double raw = data.value(k, i);
                 const QPointF off = depthOffset(z0 + dz / 2);
