@@ -196,6 +196,13 @@ bool layoutCartesian(const ChartSpec &chart, const Prepared &data, const Metrics
                                 integral);
             labelWidth = maxTickLabelWidth(c.scale, fm);
         }
+        // The last tick number is centred on the plot's right end: it stays inside the room.
+        if (valueAxisShown) {
+            const double half = fm.horizontalAdvance(formatNumber(c.scale.max, c.scale.decimals)) / 2;
+            const double spill = half - (plot.right() - c.front.right());
+            if (spill > 0)
+                c.front.setRight(c.front.right() - std::ceil(spill));
+        }
         const double slot = c.front.height() / n;
         cat.step = std::max(1, static_cast<int>(std::ceil((h + 1) / std::max(slot, 1e-6))));
     }
