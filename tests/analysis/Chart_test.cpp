@@ -433,7 +433,7 @@ TEST_P(ChartStackCapTest, IsShadedFromTheSegmentItCoversNotFromAThinLastOne)
     chart.legendVisible = false;
     for (int i = 0; i < 4; ++i) {
         chart.series[0].addPoint(QStringLiteral("c%1").arg(i), 1000);
-        chart.series[1].addPoint(QStringLiteral("c%1").arg(i), 5);
+        chart.series[1].addPoint(QStringLiteral("c%1").arg(i), 30);  // thinner than the box is deep
     }
     for (auto &s : chart.series)
         s.marks = Marks::Hidden;
