@@ -42,6 +42,12 @@ QString formatNumber(double value, int decimals)
     return numberLocale().toString(value, 'f', decimals);
 }
 
+QString formatShare(double share)
+{
+    const double percent = share * 100;
+    return QStringLiteral("%1%").arg(percent, 0, 'f', percent < 10 ? 1 : 0);
+}
+
 ValueScale niceScale(double lo, double hi, int intervals, bool integral)
 {
     ValueScale s;

@@ -31,6 +31,9 @@ QFont makeFont(double pixelSize, bool bold = false, bool italic = false);
 // A number as the chart shows it: grouped thousands, decimals only where asked for.
 QString formatNumber(double value, int decimals);
 
+// A share (0..1) as a percentage: one decimal below 10 %, none above.
+QString formatShare(double share);
+
 inline double finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // A value axis: round steps of 1, 2 or 5 times a power of ten.

@@ -214,16 +214,10 @@ bool layoutCartesian(const ChartSpec &chart, const Prepared &data, const Metrics
 
 namespace {
 
-QString shareText(double share)
-{
-    const double percent = share * 100;
-    return QStringLiteral("%1%").arg(percent, 0, 'f', percent < 10 ? 1 : 0);
-}
-
 QString figuresText(double value, double total)
 {
     return formatNumber(value, value == std::floor(value) ? 0 : 2) + QStringLiteral("  ")
-           + shareText(total > 0 ? value / total : 0);
+           + formatShare(total > 0 ? value / total : 0);
 }
 
 } // namespace

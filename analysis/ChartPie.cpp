@@ -21,13 +21,14 @@ QPointF onEllipse(const QRectF &e, double degrees)
 }
 
 void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, int k,
-                const QRectF &cell, int othersFrom)
+                const QRectF &cell, int othersFrom, bool outsideMarks)
 {
     const bool threeD = chart.threeD;
     const double tilt = threeD ? 0.58 : 1.0;
     const double thickFactor = threeD ? std::clamp(chart.depthPercent, 0, 100) / 100.0 * 0.6 : 0;
     double diameter = std::min(cell.width(), cell.height() / (tilt + thickFactor));
-    diameter = std::floor(diameter * 0.94);
+    // Shares written outside the pie need room around it.
+    diameter = std::floor(diameter * (outsideMarks ? 0.78 : 0.94));
     if (diameter < 6)
         return;
     const double thickness = std::round(diameter * thickFactor);
@@ -139,24 +140,57 @@ void drawOnePie(QPainter &p, const ChartSpec &chart, const Prepared &data, const
         return;
     p.setFont(m.small);
     const QFontMetricsF fm(m.small);
+    std::vector<const Slice *> outside;
     for (const Slice &s : slices) {
         const double share = -s.span / 360.0;
-        if (share < 0.05)
-            continue;
         const QString text = QStringLiteral("%1%").arg(std::lround(share * 100));
         const double w = fm.horizontalAdvance(text);
+        // An arc shorter than the text would let it spill over the neighbours.
+        const double arc = share * M_PI * diameter * 0.62;
+        if (share < 0.05 || arc < w * 1.4 || diameter < 60) {
+            outside.push_back(&s);
+            continue;
+        }
         const double mid = s.start + s.span / 2;
         QRectF inner(e.center().x() - e.width() * 0.31, e.center().y() - e.height() * 0.31, e.width() * 0.62,
                      e.height() * 0.62);
         const QPointF at = onEllipse(inner, mid);
-        // An arc shorter than the text would let it spill over the neighbours.
-        const double arc = share * M_PI * diameter * 0.62;
-        if (arc < w * 1.4 || diameter < 60)
-            continue;
         const QColor bg = colorOf(s);
         const bool dark = 0.299 * bg.redF() + 0.587 * bg.greenF() + 0.114 * bg.blueF() < 0.6;
         p.setPen(dark ? QColor(255, 255, 255) : QColor(30, 30, 36));
         p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - fm.height() / 2, w + 4, fm.height()), Qt::AlignCenter, text);
+    }
+    if (!outsideMarks)
+        return;
+    // Slices too thin for their share: written beside the rim on a short leader line, as long as the
+    // labels keep clear of each other and of the cell's edge.
+    std::vector<QRectF> placed;
+    const double reach = std::max(4.0, 6 * m.scale);
+    for (const Slice *s : outside) {
+        const QString text = formatShare(-s->span / 360.0);
+        const double w = fm.horizontalAdvance(text) + 2, h = fm.height();
+        const double mid = s->start + s->span / 2;
+        const double dx = std::cos(mid * M_PI / 180.0), dy = -std::sin(mid * M_PI / 180.0);
+        QPointF rim = onEllipse(e, mid);
+        if (dy > 0)
+            rim.ry() += thickness;  // the front half shows its edge below the top
+        // A label that would touch its neighbour moves away from the pie: up or down, else sideways.
+        for (int step = 0; step < 7; ++step) {
+            const int away = (step + 1) / 2;
+            const QPointF shift = step % 2 == 1 ? QPointF(0, (dy < 0 ? -1 : 1) * away * h * 0.9)
+                                                : QPointF((dx < 0 ? -1 : 1) * away * w * 0.6, 0);
+            const QPointF end = rim + QPointF(dx * reach, dy * reach) + shift;
+            const QRectF r(dx >= 0 ? end.x() + 1 : end.x() - 1 - w, end.y() - h / 2, w, h);
+            if (!cell.contains(r)
+                || std::any_of(placed.begin(), placed.end(), [&](const QRectF &q) { return q.intersects(r); }))
+                continue;
+            placed.push_back(r);
+            p.setPen(QPen(kAxisLine, 1));
+            p.drawLine(rim, end);
+            p.setPen(kText);
+            p.drawText(r, Qt::AlignCenter, text);
+            break;
+        }
     }
 }
 
@@ -179,10 +213,12 @@ void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const M
         return;
     }
     if (count == 1) {
-        drawOnePie(p, chart, data, m, 0, area, othersFrom);
+        drawOnePie(p, chart, data, m, 0, area, othersFrom, false);
         return;
     }
-    // Several series: one pie each in a grid, each named by its series.
+    // Several series: one pie each in a grid, each named by its series. The legend names the slices
+    // but cannot give each pie's shares: every slice shows its own.
+    const bool outsideMarks = marksShown(*data.series.front(), ChartKind::Pie);
     const QFontMetricsF fm(m.small);
     const double caption = fm.height() + 2;
     const double minCell = 70 * std::min(1.0, m.scale);
@@ -212,7 +248,7 @@ void drawPies(QPainter &p, const ChartSpec &chart, const Prepared &data, const M
         p.setPen(kText);
         p.drawText(QRectF(cell.left(), cell.top(), cell.width(), caption), Qt::AlignCenter,
                    fm.elidedText(data.series[static_cast<size_t>(k)]->title, Qt::ElideRight, cell.width() - 4));
-        drawOnePie(p, chart, data, m, k, cell.adjusted(2, caption, -2, -2), othersFrom);
+        drawOnePie(p, chart, data, m, k, cell.adjusted(2, caption, -2, -2), othersFrom, outsideMarks);
     }
 }
 
