@@ -416,6 +416,23 @@ TEST_F(ChartTest, PieLegendGathersWhatItCannotListIntoOneGreySlice)
     EXPECT_FALSE(hasColour(pie, chartPaletteColor(legend.listed)));
 }
 
+TEST_F(ChartTest, SeveralPiesWriteTheShareOfAThinSliceBesideIt)
+{
+    // The legend of several pies names the slices only: a 3 % slice shows its share itself.
+    ChartSpec chart = specOf(ChartKind::Pie, MultiBar::SideBySide, false, 3, 0);
+    for (auto &s : chart.series) {
+        s.addPoint(QStringLiteral("big"), 97);
+        s.addPoint(QStringLiteral("thin"), 3);
+    }
+    auto darkText = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const QRect pies(0, 30, 380, 420);  // left of the legend, between title and footer
+    const int withMarks = countPixels(renderChart(chart), pies, darkText);
+    for (auto &s : chart.series)
+        s.marks = Marks::Hidden;
+    const int withoutMarks = countPixels(renderChart(chart), pies, darkText);  // the captions alone
+    EXPECT_GT(withMarks - withoutMarks, 3 * 20);
+}
+
 // --- the end face of a stacked 3-D bar ------------------------------------------------------------
 
 struct CapCase {
