@@ -228,6 +228,8 @@ void drawBars(QPainter &p, const ChartSpec &chart, const Prepared &data, const C
     }
 }
 
+// Lines: in 3-D each series is a ribbon at its own depth, the first series in front. Lines are stroked
+// segment by segment: QPainter strokes a wide antialiased polyline as one path, which costs far more.
 void drawLines(QPainter &p, const ChartSpec &chart, const Prepared &data, const Metrics &m, const CartesianLayout &c,
                ValueMarks &marks)
 {
@@ -235,9 +237,6 @@ void drawLines(QPainter &p, const ChartSpec &chart, const Prepared &data, const 
     const int S = data.count();
     const double slot = c.slot();
     auto slotStart = [&](int i) { return c.slotStart(i); };
-    // Lines: in 3-D each series is a ribbon at its own depth, the first series in front. Lines are
-    // stroked segment by segment: QPainter strokes a wide antialiased polyline as one path, which
-    // costs far more.
     const double zSlot = S > 0 ? d / S : 0;
     const double penWidth = std::max(1.5, 2.0 * m.scale);
     const bool dots = slot >= 14 && static_cast<double>(S) * data.categories <= 400;
