@@ -13,7 +13,7 @@
 #include "analysis/ChartLayout.h"
 #include "analysis/ChartPie.h"
 #include "analysis/ChartPlot.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 
