@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "logs/LogDefinitionRules.h"
+#include "logs/LogRecordSample.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -169,41 +170,20 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerPrefixTest,
 
 // ---- record and dialog ----
 
-TLogRecord everyField()
-{
-    TLogRecord r;
-    r.LogName = "Site";
-    r.UploadServer = "up.example.org";
-    r.UploadUserName = "uploader";
-    r.UploadPassword = "up-secret";
-    r.Spare = 7;
-    r.RemoteServer = "logs.example.org";
-    r.RemoteFilePath = "/var/log/access_log";
-    r.RemoteUserName = "fetcher";
-    r.RemotePassword = "fetch-secret";
-    r.DatabaseFile = "/home/u/site.dbf";
-    r.ClearDatabase = true;
-    r.AutoRunReport = true;
-    r.AutoReportName = "Weekly";
-    r.LocalCLOGFile = "/home/u/access_log";
-    r.FileIsRemote = false;
-    r.UploadDirectory = "/pub/";
-    r.AutoUpload = true;
-    r.DeleteCLOGAfterImport = true;
-    return r;
-}
+TLogRecord everyField() { return test::sampleLogRecord(); }
 
 TEST(LogDialogMapping, EveryControlShowsItsFieldAndIsStoredBack)
 {
     LogDialogValues d;
     d.page = 1;
     showLogInDialog(everyField(), {"Daily", "WEEKLY"}, d);
-    EXPECT_EQ(d.LogNameEdit, "Site");
+    EXPECT_EQ(d.LogNameEdit, "Main site");
     EXPECT_FALSE(d.FileIsRemoteCB);
     EXPECT_EQ(d.RemoteFileServerEdit, "logs.example.org");
     EXPECT_EQ(d.RemotePasswordEdit, "fetch-secret");
     EXPECT_EQ(d.LocalFileLocationEdit, "/home/u/site.dbf");
-    EXPECT_TRUE(d.ReplaceLocalFileCB && d.DeleteAfterDownloadingCB && d.AutoRunReportCB && d.SaveRemoteReportCB);
+    EXPECT_TRUE(d.ReplaceLocalFileCB && d.DeleteAfterDownloadingCB && d.SaveRemoteReportCB);
+    EXPECT_FALSE(d.AutoRunReportCB);
     EXPECT_EQ(d.AutoRunReportName, "WEEKLY");   // the list's item, found without regard to case
     EXPECT_EQ(d.RemoteReportFileNameEdit, "/pub/");
     EXPECT_EQ(d.UploadPasswordEdit, "up-secret");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "logs/LogsFile.h"
+#include "logs/LogRecordSample.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -14,30 +15,7 @@ using vantrel::test::TempDir;
 
 namespace {
 
-// A record with a distinct value in every field.
-TLogRecord sampleRecord()
-{
-    TLogRecord r;
-    r.LogName = "Main site";
-    r.UploadServer = "up.example.org";
-    r.UploadUserName = "uploader";
-    r.UploadPassword = "";
-    r.Spare = 0x5a;
-    r.RemoteServer = "logs.example.org";
-    r.RemoteFilePath = "/var/log/access_log";
-    r.RemoteUserName = "fetcher";
-    r.RemotePassword = "";
-    r.DatabaseFile = "/home/u/site.dbf";
-    r.ClearDatabase = true;
-    r.AutoRunReport = false;
-    r.AutoReportName = "Weekly";
-    r.LocalCLOGFile = "/home/u/access_log";
-    r.FileIsRemote = false;
-    r.UploadDirectory = "/pub/";
-    r.AutoUpload = true;
-    r.DeleteCLOGAfterImport = true;
-    return r;
-}
+using test::sampleLogRecord;
 
 std::string shortString(const std::string &text)
 {
@@ -60,12 +38,12 @@ std::vector<LayoutRow> layoutRows()
         {"LogName", 0, shortString("Main site")},
         {"UploadServer", 256, shortString("up.example.org")},
         {"UploadUserName", 512, shortString("uploader")},
-        {"UploadPassword", 768, shortString("")},
+        {"UploadPassword", 768, shortString("up-secret")},
         {"Spare", 1024, "\x5a"},
         {"RemoteServer", 1025, shortString("logs.example.org")},
         {"RemoteFilePath", 1281, shortString("/var/log/access_log")},
         {"RemoteUserName", 1537, shortString("fetcher")},
-        {"RemotePassword", 1793, shortString("")},
+        {"RemotePassword", 1793, shortString("fetch-secret")},
         {"DatabaseFile", 2049, shortString("/home/u/site.dbf")},
         {"ClearDatabase", 2305, "\x01"},
         {"AutoRunReport", 2306, std::string(1, '\0')},
@@ -93,7 +71,7 @@ class LogRecordLayoutTest : public testing::TestWithParam<LayoutRow> {};
 
 TEST_P(LogRecordLayoutTest, FieldSitsAtItsOffset)
 {
-    const std::string bytes = asString(encodeLogRecord(sampleRecord()));
+    const std::string bytes = asString(encodeLogRecord(sampleLogRecord()));
     const LayoutRow &row = GetParam();
     EXPECT_EQ(bytes.substr(row.offset, row.bytes.size()), row.bytes);
 }
@@ -113,8 +91,8 @@ TEST(LogRecord, RowsCoverTheWholeRecord)
 
 TEST(LogRecord, EncodesToTheHandBuiltBytesAndBack)
 {
-    EXPECT_EQ(asString(encodeLogRecord(sampleRecord())), handBuiltRecord());
-    EXPECT_EQ(decode(handBuiltRecord()), sampleRecord());
+    EXPECT_EQ(asString(encodeLogRecord(sampleLogRecord())), handBuiltRecord());
+    EXPECT_EQ(decode(handBuiltRecord()), sampleLogRecord());
 }
 
 TEST(LogRecord, BytesPastTheTextsAreIgnoredAndWrittenAsZero)
@@ -125,7 +103,7 @@ TEST(LogRecord, BytesPastTheTextsAreIgnoredAndWrittenAsZero)
     for (size_t k = 2820 + 1 + 5; k < 3076; ++k)   // past "/pub/"
         b[k] = '\xff';
     const TLogRecord r = decode(b);
-    EXPECT_EQ(r, sampleRecord());
+    EXPECT_EQ(r, sampleLogRecord());
     EXPECT_EQ(asString(encodeLogRecord(r)), handBuiltRecord());
 }
 
@@ -188,7 +166,7 @@ class LogNameLengthTest : public testing::TestWithParam<NameLengthRow> {};
 
 TEST_P(LogNameLengthTest, NameIsStoredUpTo255Characters)
 {
-    TLogRecord r = sampleRecord();
+    TLogRecord r = sampleLogRecord();
     r.LogName = std::string(GetParam().length, 'n');
     const TLogObject log(r);
     EXPECT_EQ(log.Log.LogName.size(), GetParam().stored);
@@ -221,10 +199,13 @@ std::vector<std::string> names(const LogList &list)
     return n;
 }
 
+// A record without passwords, which the file keeps as they are.
 TLogRecord named(const std::string &name)
 {
-    TLogRecord r = sampleRecord();
+    TLogRecord r = sampleLogRecord();
     r.LogName = name;
+    r.RemotePassword.clear();
+    r.UploadPassword.clear();
     return r;
 }
 
@@ -309,15 +290,15 @@ TEST(LogsFile, ClearTextPasswordsAreReadButNeverWrittenWithoutAKeyring)
 TEST(LogRecords, WriterEmptiesBothPasswordFields)
 {
     LogList list;
-    TLogRecord r = named("x");
-    r.RemotePassword = "secret1";
-    r.UploadPassword = "secret2";
-    list.append(std::make_unique<TLogObject>(r));
+    list.append(std::make_unique<TLogObject>(sampleLogRecord()));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(writeLogRecords(buffer, list));
     const std::string out(buffer.data().constData(), size_t(buffer.data().size()));
-    EXPECT_EQ(out, asString(encodeLogRecord(named("x"))));
+    TLogRecord expected = sampleLogRecord();
+    expected.RemotePassword.clear();
+    expected.UploadPassword.clear();
+    EXPECT_EQ(out, asString(encodeLogRecord(expected)));
     EXPECT_EQ(out.find("secret"), std::string::npos);
 }
 
