@@ -51,9 +51,10 @@ struct Answer {
 };
 
 // Starts the job and waits for its answer. Past the time limit the job is left to finish on its own
-// (it deletes itself) and the answer is a failure.
+// (it then deletes itself) and the answer is a failure.
 Answer await(QKeychain::Job *job, int timeoutMs)
 {
+    std::unique_ptr<QKeychain::Job> owned(job);
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [answer, &loop](QKeychain::Job *j) {
@@ -66,11 +67,12 @@ Answer await(QKeychain::Job *job, int timeoutMs)
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     job->setInsecureFallback(false);
-    job->setAutoDelete(true);
+    job->setAutoDelete(false);
     job->start();
     if (!answer->done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!answer->done) {
+        owned.release()->setAutoDelete(true);
         Answer late;
         late.error = QKeychain::OtherError;
         late.errorString = QString("the keyring did not answer within %1 seconds").arg(timeoutMs / 1000);

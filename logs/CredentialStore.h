@@ -7,9 +7,16 @@
 // is held back meanwhile) for at most the store's time limit. A QCoreApplication must exist.
 #include <string>
 
+#include "logs/Errors.h"
 #include "logs/LogObject.h"
 
 namespace vantrel {
+
+// The keyring could not be reached or refused a change; the message names the cause.
+class CredentialError : public Error {
+public:
+    using Error::Error;
+};
 
 struct StoredCredential {
     std::string server;

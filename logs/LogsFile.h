@@ -18,12 +18,6 @@ class QIODevice;
 
 namespace vantrel {
 
-// The keyring could not be reached or refused a change; the message names the cause.
-class CredentialError : public Error {
-public:
-    using Error::Error;
-};
-
 // Log definitions in the user's order; the list owns them.
 class LogList {
 public:
