@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 

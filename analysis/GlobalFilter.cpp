@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Ascii.h"
+
 namespace vantrel {
 namespace {
 
@@ -9,15 +11,6 @@ template <size_t N>
 bool oneOfOrEmpty(const std::string &text, const std::array<std::string_view, N> &items)
 {
     return text.empty() || std::find(items.begin(), items.end(), text) != items.end();
-}
-
-std::string upperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
 }
 
 // One criterion row; false when its texts cannot be written safely.

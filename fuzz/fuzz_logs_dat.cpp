@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray written;
     QBuffer out(&written);
     out.open(QIODevice::WriteOnly);
-    if (!writeLogRecords(out, list) || size_t(written.size()) != list.size() * kLogRecordSize)
+    writeLogRecords(out, list);
+    if (size_t(written.size()) != list.size() * kLogRecordSize)
         __builtin_trap();
     out.close();
     out.open(QIODevice::ReadOnly);

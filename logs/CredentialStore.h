@@ -7,7 +7,7 @@
 // is held back meanwhile) for at most the store's time limit. A QCoreApplication must exist.
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogObject.h"
 
 namespace vantrel {

@@ -1,11 +1,9 @@
 #include "logs/LogDefinitionRules.h"
 
-#include <QFile>
-#include <QString>
-
 #include <sys/stat.h>
 
-#include "analysis/CompareItems.h"
+#include "base/Ascii.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -18,9 +16,9 @@ std::string cut(std::string_view s) { return std::string(s.substr(0, kLogTextRoo
 // A stored (8-bit) path names a regular file, or a link to one.
 bool isRegularFile(const std::string &path)
 {
-    const QByteArray local = QFile::encodeName(QString::fromLatin1(path.data(), qsizetype(path.size())));
+    const std::string local = pathOfName(path);
     struct stat st {};
-    return !local.isEmpty() && ::stat(local.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !local.empty() && ::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace

@@ -2,17 +2,16 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
-#include "analysis/CompareItems.h"
+#include "base/Ascii.h"
+#include "base/AtomicFile.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
 namespace {
 
 constexpr PasswordKind kKinds[] = {PasswordKind::Remote, PasswordKind::Upload};
-
-QString fileName(const std::string &path) { return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))); }
 
 } // namespace
 
@@ -58,17 +57,15 @@ void readLogRecords(QIODevice &in, LogList &list, const std::string &path)
                         std::to_string(filled) + " of " + std::to_string(kLogRecordSize) + " bytes).");
 }
 
-bool writeLogRecords(QIODevice &out, const LogList &list)
+void writeLogRecords(QIODevice &out, const LogList &list)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         TLogRecord r = list.at(i).Log;
         r.RemotePassword.clear();
         r.UploadPassword.clear();
         const LogRecordBytes bytes = encodeLogRecord(r);
-        if (out.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
-            return false;
+        writeAll(out, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     }
-    return true;
 }
 
 LogsFile::LogsFile(std::string homeDir, const CredentialStore *store) : homeDir_(std::move(homeDir)), store_(store) {}
@@ -76,7 +73,7 @@ LogsFile::LogsFile(std::string homeDir, const CredentialStore *store) : homeDir_
 void LogsFile::read(LogList &list)
 {
     const std::string where = path();
-    QFile file(fileName(where));
+    QFile file(pathText(where));
     if (!file.exists()) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw FileError("Cannot create file \"" + where + "\". " + file.errorString().toStdString());
@@ -162,19 +159,7 @@ void LogsFile::write(const LogList &list)
         }
 
     // 2. The file, passwords empty.
-    const std::string where = path();
-    QSaveFile file(fileName(where));
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError("Cannot create file \"" + where + "\". " + file.errorString().toStdString());
-    // A failed flush must cancel the save: commit alone would keep a file cut short by a full disk.
-    if (!writeLogRecords(file, list) || !file.flush()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        file.commit();
-        throw FileError("Cannot write file \"" + where + "\". " + why);
-    }
-    if (!file.commit())
-        throw FileError("Cannot write file \"" + where + "\". " + file.errorString().toStdString());
+    saveAtomically(path(), [&](QIODevice &device) { writeLogRecords(device, list); });
 
     // 3. Entries of emptied passwords and of positions that no longer exist.
     std::string firstFailure;

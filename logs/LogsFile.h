@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "logs/CredentialStore.h"
-#include "logs/Errors.h"
 #include "logs/LogObject.h"
 
 class QIODevice;
@@ -42,9 +41,9 @@ private:
 // Appends one definition per whole record of the device, in order. A piece shorter than a record at
 // the end throws FileError (named after path) once the whole records before it are in the list.
 void readLogRecords(QIODevice &in, LogList &list, const std::string &path);
-// Writes one record per definition, in list order, with both password fields empty. False when the
-// device refuses a write.
-bool writeLogRecords(QIODevice &out, const LogList &list);
+// Writes one record per definition, in list order, with both password fields empty. Throws FileError
+// when the device takes less.
+void writeLogRecords(QIODevice &out, const LogList &list);
 
 // logs.dat of one home directory and the keyring entries of its logs. The object remembers what the
 // keyring holds for each position, so that a write changes only the entries that changed.

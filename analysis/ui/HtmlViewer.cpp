@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTextDocument>
+
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -26,9 +27,8 @@ THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
 
 QString THtmlViewer::decodePage(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    // Pages are stored 8-bit text.
+    return latin1(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool THtmlViewer::loadFile(const QString &path)

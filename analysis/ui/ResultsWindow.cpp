@@ -7,8 +7,10 @@
 
 #include "analysis/ReportWriter.h"
 #include "analysis/ui/HtmlViewer.h"
-#include "logs/Errors.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "base/Guard.h"
+#include "base/Messages.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -17,17 +19,6 @@ namespace {
 constexpr int kButtonWidth = 115;
 constexpr int kButtonHeight = 25;
 constexpr int kPanelHeight = 67;
-
-// A handler's edge: a failure ends the handler and is shown as the application's error report.
-template <class F>
-void handler(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        showError(e.what());
-    }
-}
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, const char *hint, int x)
 {
@@ -73,10 +64,10 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
     layout->addWidget(HTMLViewer1, 1);
     layout->addWidget(Panel1);
 
-    connect(OpenInBrowserButton, &QPushButton::clicked, this, [this] { handler([this] { OpenInBrowserButtonClick(); }); });
-    connect(SaveAsButton, &QPushButton::clicked, this, [this] { handler([this] { SaveAsButtonClick(); }); });
-    connect(UploadViaFTPButton, &QPushButton::clicked, this, [this] { handler([this] { UploadViaFTPButtonClick(); }); });
-    connect(ClearButton, &QPushButton::clicked, this, [this] { handler([this] { ClearButtonClick(); }); });
+    connect(OpenInBrowserButton, &QPushButton::clicked, this, guardedSlot([this] { OpenInBrowserButtonClick(); }));
+    connect(SaveAsButton, &QPushButton::clicked, this, guardedSlot([this] { SaveAsButtonClick(); }));
+    connect(UploadViaFTPButton, &QPushButton::clicked, this, guardedSlot([this] { UploadViaFTPButtonClick(); }));
+    connect(ClearButton, &QPushButton::clicked, this, guardedSlot([this] { ClearButtonClick(); }));
     connect(ClearBeforeReport, &QCheckBox::toggled, this, [this](bool on) { output_.ClearBeforeReport = on; });
 
     chooseSaveFile = [this] { return runSaveDialog(); };
@@ -99,7 +90,7 @@ void TResultsWindow::FormCreate(const WindowBounds &saved, bool savedClearBefore
 
 void TResultsWindow::loadPageFile(const std::string &path)
 {
-    HTMLViewer1->loadFile(QString::fromLocal8Bit(bytesOf(path)));
+    HTMLViewer1->loadFile(pathText(path));
 }
 
 void TResultsWindow::loadPageText(const std::string &html) { HTMLViewer1->loadText(bytesOf(html)); }
@@ -138,7 +129,7 @@ void TResultsWindow::SaveAsButtonClick()
     const QString chosen = chooseSaveFile ? chooseSaveFile() : QString();
     if (chosen.isEmpty())
         return;
-    saveReportAs(output_, chosen.toLocal8Bit().toStdString());
+    saveReportAs(output_, pathBytes(chosen));
 }
 
 void TResultsWindow::UploadViaFTPButtonClick()

@@ -15,8 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "shell/Latin1.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
+#include "base/Text.h"
 
 namespace vantrel {
 

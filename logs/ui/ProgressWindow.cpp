@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "shell/ui/WindowPlacement.h"
-#include "shell/Guard.h"
+#include "base/ui/WindowPlacement.h"
+#include "base/Guard.h"
 
 namespace vantrel {
 

@@ -1,13 +1,12 @@
 #include "shell/ui/DBNavigator.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 
 #include "logs/LogTable.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ui/LogTableModel.h"
 
 namespace vantrel {
@@ -149,9 +148,7 @@ void TDBNavigator::click(Button which)
     case nbLast: source_->last(); break;
     case nbInsert: source_->insert(); break;
     case nbDelete:
-        if (confirmDelete_ &&
-            QMessageBox::question(window(), QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
-                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+        if (confirmDelete_ && !ask("Delete record?"))
             return;
         source_->remove();
         break;

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "logs/Dates.h"
-#include "shell/Guard.h"
+#include "base/Clock.h"
+#include "base/Guard.h"
 
 namespace vantrel {
 namespace {
@@ -91,7 +92,7 @@ void TKSDropDown::setText(const QString &text) { edit_->setText(text); }
 void TKSDropDown::step(int days)
 {
     QDate date = editDate(text());
-    date = date.isValid() ? date.addDays(days) : QDate::currentDate();
+    date = date.isValid() ? date.addDays(days) : clock().today();
     edit_->setText(editText(date));
     edit_->setFocus();
 }
@@ -99,7 +100,7 @@ void TKSDropDown::step(int days)
 void TKSDropDown::showCalendar()
 {
     const QDate date = editDate(text());
-    calendar_->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+    calendar_->setSelectedDate(date.isValid() ? date : clock().today());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

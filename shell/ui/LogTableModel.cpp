@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "logs/LogTable.h"
-#include "shell/Guard.h"
-#include "shell/Latin1.h"
+#include "base/Guard.h"
+#include "base/Text.h"
 
 namespace vantrel {
 

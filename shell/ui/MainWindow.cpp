@@ -27,17 +27,18 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/HtmlViewer.h"
+#include "base/Clock.h"
 #include "logs/FtpClient.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
-#include "shell/Guard.h"
-#include "shell/Latin1.h"
+#include "base/Guard.h"
+#include "base/Text.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
-#include "shell/ui/WindowPlacement.h"
+#include "base/ui/WindowPlacement.h"
 
 namespace vantrel {
 namespace {
@@ -604,19 +605,18 @@ void TForm1::wireHandlers()
 
 void TForm1::FormCreate()
 {
-    HomeDir = QDir::currentPath().toStdString();
+    HomeDir = pathBytes(QDir::currentPath());
     RefilterNeeded = true;
     LastReportFile.clear();
     // Loading the saved definitions and settings joins here.
 
     // The runs reach the windows through the output's hooks: the progress window's status line, the
-    // GUI's messages at the pump's pace, today's date in the system's short format.
+    // GUI's messages at the pump's pace.
     Output.setProgressLabel = [](const std::string &text) {
         if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
-            w->ProgressWindow->Label3->setText(THtmlViewer::decodePage(QByteArray(text.data(), qsizetype(text.size()))));
+            w->ProgressWindow->Label3->setText(latin1(text));
     };
     Output.processMessages = [this] { processEvents(); };
-    Output.reportDate = [] { return systemShortDate(); };
     Output.webAddress = ProductWebAddress;
 }
 
@@ -670,7 +670,7 @@ void TForm1::openLogTable(const std::string &path)
             guarded([&] { Table1.openPath(previous); });
         throw;
     }
-    DatabaseNameLabel->setText(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
+    DatabaseNameLabel->setText(pathText(path));
     SizeGridColumns();
 }
 
@@ -678,9 +678,7 @@ void TForm1::openLogTable(const std::string &path)
 
 CivilDate TForm1::today() const
 {
-    if (today_)
-        return *today_;
-    const QDate now = QDate::currentDate();
+    const QDate now = clock().today();
     return CivilDate{now.year(), now.month(), now.day()};
 }
 

@@ -142,8 +142,6 @@ public:
     // The state of the Filter page, and setting it (settings at start-up).
     GlobalFilterPage filterPage() const;
     void setFilterPage(const GlobalFilterPage &page);
-    // Today's date for the relative filter bounds; tests put a fixed day in.
-    void setToday(const CivilDate &today) { today_ = today; }
     CivilDate today() const;
 
     // Opens a log table file in Table1 and shows it (its path in DatabaseNameLabel, sized columns). A
@@ -197,7 +195,6 @@ private:
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;
     bool filterFocusInside_ = false;
-    std::optional<CivilDate> today_;
 };
 
 } // namespace vantrel

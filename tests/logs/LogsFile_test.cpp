@@ -293,7 +293,7 @@ TEST(LogRecords, WriterEmptiesBothPasswordFields)
     list.append(std::make_unique<TLogObject>(sampleLogRecord()));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(writeLogRecords(buffer, list));
+    writeLogRecords(buffer, list);
     const std::string out(buffer.data().constData(), size_t(buffer.data().size()));
     TLogRecord expected = sampleLogRecord();
     expected.RemotePassword.clear();

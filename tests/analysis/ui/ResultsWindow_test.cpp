@@ -1,4 +1,5 @@
 #include "analysis/ui/ResultsWindow.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "analysis/HtmlPage.h"
 #include "analysis/QueryObject.h"
 #include "analysis/ReportWriter.h"
+#include "analysis/StripSpaces.h"
 #include "analysis/ui/HtmlViewer.h"
+#include "base/Text.h"
 #include "logs/LogTable.h"
 #include "support/TestSupport.h"
 
@@ -32,7 +36,6 @@ class ResultsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        output.reportDate = [] { return std::string("12/24/26"); };
         const std::string path = dir.file("log.dbf");
         ASSERT_TRUE(LogTable::create(path));
         table.openPath(path);
@@ -63,7 +66,7 @@ protected:
         TQueryObject copy(query);
         ReportRunSettings s;
         s.reportName = report;
-        s.outDir = dir.file(report);
+        s.outDir = dir.file(pathOfName(report));
         writeReportRun(output, table, {&copy}, s);
     }
 
@@ -80,6 +83,7 @@ protected:
         return image;
     }
 
+    const FixedClock fixed{QDate(2026, 12, 24)};
     test::TempDir dir;
     LogTable table;
     ReportOutput output;
@@ -252,6 +256,89 @@ TEST_F(ResultsWindowTest, ShowReportViewerBringsItBack)
     ShowReportViewWindowClick(window);
     EXPECT_TRUE(window.isVisible());
 }
+
+TEST_F(ResultsWindowTest, PageTextIsReadOneCharacterAByte)
+{
+    // A trailing 0xE9 is a character, not an unfinished sequence; valid UTF-8 is two characters too.
+    for (const auto &[bytes, shown] : std::vector<std::pair<std::string, QString>>{
+             {"Caf\xE9", QStringLiteral("Caf\u00E9")},
+             {"Caf\xC3\xA9", QStringLiteral("Caf\u00C3\u00A9")},
+             {"\x80\xFF", QStringLiteral("\u0080\u00FF")}}) {
+        window.loadPageText(bytes);
+        EXPECT_EQ(window.HTMLViewer1->toPlainText(), shown);
+        const std::string file = dir.file("page.htm");
+        test::writeFile(file, "<B>" + bytes + "</B>");
+        window.loadPageFile(file);
+        EXPECT_EQ(window.HTMLViewer1->toPlainText(), shown);
+    }
+}
+
+// Report and query names are stored 8-bit text: every byte 0x80-0xFF, and a backslash, makes a file
+// whose name on disk is the name's text, through every writer, the viewer, Save as and Clear.
+struct EightBitName {
+    const char *name;
+    std::string report;
+    std::string query;
+};
+
+class EightBitNamesTest : public ResultsWindowTest, public testing::WithParamInterface<EightBitName> {
+protected:
+    // The file of a stored name in a folder.
+    static std::string fileIn(const std::string &folder, const std::string &storedName)
+    {
+        return folder + "/" + pathOfName(storedName);
+    }
+};
+
+TEST_P(EightBitNamesTest, NamesAreFileNamesThroughEveryWriter)
+{
+    const std::string report = GetParam().report;
+    TQueryRecord query = byFile(200);
+    query.Name = GetParam().query;
+    run(report, query);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+
+    const std::string folder = fileIn(dir.path(), report);
+    const std::string page = fileIn(folder, report + ".htm");
+    const std::string base = StripSpaces(query.Name);
+    EXPECT_EQ(output.LastReportFile, page);
+    EXPECT_TRUE(exists(page)) << page;
+    EXPECT_EQ(output.FilesUsedLB.entries(), (std::vector<std::string>{fileIn(folder, base + ".jpg"),
+                                                                      fileIn(folder, base + "b.jpg"),
+                                                                      fileIn(folder, base + "b.htm")}));
+    for (const std::string &f : output.FilesUsedLB.entries())
+        EXPECT_TRUE(QFileInfo(pathText(f)).isFile()) << f;
+
+    // The viewer shows the page with its image, found through the page's own link.
+    EXPECT_EQ(window.HTMLViewer1->currentFile(), pathText(page));
+    EXPECT_TRUE(window.HTMLViewer1->toPlainText().contains(latin1("Query: " + query.Name)));
+    EXPECT_EQ(shownImage(latin1(htmlLinkTarget(base + ".jpg"))).size(), QSize(200, 120));
+
+    // Save as into a folder of an 8-bit name: the page and every listed file arrive.
+    const std::string saved = fileIn(dir.path(), "saved\xE9");
+    ASSERT_TRUE(QDir().mkdir(pathText(saved)));
+    window.chooseSaveFile = [&] { return pathText(fileIn(saved, report + ".htm")); };
+    window.SaveAsButton->click();
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    EXPECT_EQ(test::readFile(fileIn(saved, report + ".htm")), test::readFile(page));
+    for (const std::string &name : {base + ".jpg", base + "b.jpg", base + "b.htm"})
+        EXPECT_EQ(test::readFile(fileIn(saved, name)), test::readFile(fileIn(folder, name))) << name;
+
+    // Clear leaves nothing behind but the report page.
+    window.ClearButton->click();
+    EXPECT_EQ(QDir(pathText(folder)).entryList(QDir::Files), QStringList{pathText(pathOfName(report + ".htm"))});
+}
+
+const EightBitName kEightBitNames[] = {
+    {"TrailingE9", "Caf\xE9", "Caf\xE9"},
+    {"LowestAndHighest", "\x80 \xFF", "\x80x\xFF"},
+    {"LooksLikeUtf8", "\xC3\xA9t\xE9", "Ann\xE9\xE9s"},
+    {"Backslash", "a\\b", "Top\\Files"},
+    {"LinkCharacters", "50% #1", "What? 100%: #2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, EightBitNamesTest, testing::ValuesIn(kEightBitNames),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel

@@ -21,12 +21,13 @@
 #include <algorithm>
 
 #include "analysis/ui/ResultsWindow.h"
+#include "base/Clock.h"
 #include "logs/LogTable.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
@@ -434,6 +435,20 @@ TEST_F(MainWindowTest, NavigatorInsertsPostsAndDeletes)
     EXPECT_EQ(model->data(model->index(0, fDomain)).toString(), "host2");
 }
 
+TEST_F(MainWindowTest, NavigatorDeleteAsksThroughTheMessageSink)
+{
+    openTable(3);
+    form().DBNavigator1->button(TDBNavigator::nbFirst)->click();
+    messages.answer = false;
+    form().DBNavigator1->button(TDBNavigator::nbDelete)->click();
+    EXPECT_FALSE(form().Table1.isDeleted(1));
+    messages.answer = true;
+    form().DBNavigator1->button(TDBNavigator::nbDelete)->click();
+    EXPECT_TRUE(form().Table1.isDeleted(1));
+    EXPECT_EQ(messages.questions, (std::vector<std::string>{"Delete record?", "Delete record?"}));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(MainWindowTest, LeavingAnUneditedInsertCancelsIt)
 {
     openTable(3);
@@ -591,7 +606,7 @@ TEST_F(MainWindowTest, ExpressionTheTableCannotReadRemovesTheFilter)
 TEST_F(MainWindowTest, RelativeAndCustomDates)
 {
     openTable(9);   // dates 03/01/24 .. 03/09/24, one each
-    form().setToday(CivilDate{2024, 3, 10});
+    const FixedClock fixed(QDate(2024, 3, 10));
     form().LastWeekTypeCB->setChecked(true);
     form().ActivateFilteringButton->click();
     EXPECT_EQ(form().Table1.filter(), R"((ctod(date) >= ctod("03/03/24")))");
