@@ -37,7 +37,7 @@
 #include "base/Text.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
-#include "base/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"
