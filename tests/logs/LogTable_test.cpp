@@ -282,7 +282,7 @@ TEST_F(LogTableTest, ScanReadsOnlyTheFieldsAsked)
     EXPECT_FALSE(s.next());
 }
 
-TEST_F(LogTableTest, ScanStopsWhenTheTableIsClosed)
+TEST_F(LogTableTest, AScanWhoseTableWasClosedEndsWithAnError)
 {
     createAndOpen();
     for (int i = 0; i < 10; ++i)
@@ -290,8 +290,9 @@ TEST_F(LogTableTest, ScanStopsWhenTheTableIsClosed)
     auto s = table.scan();
     ASSERT_TRUE(s.next());
     table.close();
-    EXPECT_FALSE(s.next());
+    EXPECT_THROW(s.next(), TableError);
     EXPECT_EQ(s.field(fDomain), "");
+    EXPECT_FALSE(s.next());   // ended
 }
 
 TEST_F(LogTableTest, ScanSkipsLongRunsOfHiddenRecords)
@@ -483,11 +484,11 @@ TEST_F(LogTableTest, FastReadingSeesRecordsAppendedJustBeforeAndStopsEarlyWithou
     {
         auto s = table.scan(1u << fDomain);
         ASSERT_TRUE(s.next());
-        table.writeField(1, fDomain, "edited");   // the table's own writes go on during a scan
+        table.writeField(1, fDomain, "edited");   // writes are not refused during a scan
         table.flush();
     }   // a scan given up half way stops its readers
     auto s = table.scan(1u << fDomain);
     ASSERT_TRUE(s.next());
     table.close();
-    EXPECT_FALSE(s.next());
+    EXPECT_THROW(s.next(), TableError);
 }
