@@ -23,4 +23,4 @@ find "$tsan" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$tsan" -j "$(nproc)" --target logs_tests analysis_tests shell_tests
 
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@")
-(cd "$tsan" && ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]ui[.]' "$@")
+(cd "$tsan" && ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]ui[.]|ui_tests_NOT_BUILT' "$@")
