@@ -20,7 +20,7 @@ cmake --build "$build" -j "$(nproc)"
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
 find "$tsan" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$tsan" -j "$(nproc)" --target logs_tests analysis_tests shell_tests
+cmake --build "$tsan" -j "$(nproc)" --target base_tests logs_tests analysis_tests shell_tests
 
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@")
 (cd "$tsan" && ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]ui[.]|ui_tests_NOT_BUILT' "$@")

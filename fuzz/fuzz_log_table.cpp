@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogTable.h"
 
 using namespace vantrel;

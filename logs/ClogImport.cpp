@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,9 +14,9 @@
 #endif
 
 #include "logs/ClogParser.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogTable.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 
@@ -24,6 +25,20 @@ namespace {
 [[noreturn]] void fileError(const char *what, const std::string &path, int err)
 {
     throw FileError(std::string(what) + " \"" + path + "\": " + std::strerror(err));
+}
+
+// Only a regular file is a CLOG file: a named pipe or a device never ends and may never answer.
+void refuseUnlessRegular(const std::string &path, const struct stat &st)
+{
+    if (S_ISREG(st.st_mode))
+        return;
+    if (S_ISDIR(st.st_mode))
+        fileError("Cannot open file", path, EISDIR);
+    const char *kind = S_ISFIFO(st.st_mode)                          ? "a named pipe"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                        ? "a socket"
+                                                                     : "a special file";
+    throw FileError("Cannot open file \"" + path + "\": Is " + kind + ", not a regular file");
 }
 
 // Characters at which the search for the end of a line stops: CR, LF and Ctrl-Z.
@@ -62,7 +77,10 @@ size_t findStop(const unsigned char *p, size_t n)
 
 // ---- ClogLineReader ----
 
-ClogLineReader::ClogLineReader(size_t blockSize) : buf_(blockSize ? blockSize : 1) {}
+ClogLineReader::ClogLineReader(size_t blockSize, size_t maxLineLength)
+    : maxLine_(maxLineLength), buf_(blockSize ? blockSize : 1)
+{
+}
 
 ClogLineReader::~ClogLineReader() { close(); }
 
@@ -71,20 +89,25 @@ void ClogLineReader::open(const std::string &path)
     close();
     path_ = path;
     begin_ = scan_ = end_ = 0;
+    lineNumber_ = 0;
     eof_ = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fileError("Cannot open file", path, errno);
+    // The kind of file is checked before the open, which would fail on a socket and could wait for a
+    // writer of a named pipe, and again on what was opened (without waiting: O_NONBLOCK).
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        fileError("Cannot open file", path, EISDIR);
-    }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    fd_ = fd;
+    if (::stat(path.c_str(), &st) != 0)
+        fileError("Cannot open file", path, errno);
+    refuseUnlessRegular(path, st);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0)
+        fileError("Cannot open file", path, errno);
     try {
+        if (::fstat(fd_, &st) != 0)
+            fileError("Cannot open file", path, errno);
+        refuseUnlessRegular(path, st);
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+#ifdef POSIX_FADV_SEQUENTIAL
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
         fill();
     } catch (...) {
         close();
@@ -109,8 +132,8 @@ void ClogLineReader::fill()
         scan_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buf_.size())   // one line fills the whole block
-        buf_.resize(buf_.size() * 2);
+    if (end_ == buf_.size())   // one line fills the whole block; it may grow to the longest line
+        buf_.resize(std::max(buf_.size(), std::min(buf_.size() * 2, maxLine_ + 2)));
     ssize_t n;
     do
         n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
@@ -120,6 +143,17 @@ void ClogLineReader::fill()
     if (n == 0)
         eof_ = true;
     end_ += size_t(n);
+}
+
+void ClogLineReader::checkLength(size_t length) const
+{
+    if (length <= maxLine_)
+        return;
+    const std::string limit = maxLine_ % (size_t(1) << 20) == 0 && maxLine_ > 0
+                                  ? std::to_string(maxLine_ >> 20) + " MiB"
+                                  : std::to_string(maxLine_) + " bytes";
+    throw FileError("Line " + std::to_string(lineNumber_ + 1) + " of file \"" + path_ + "\" is longer than "
+                    + limit + "; the import stops there.");
 }
 
 bool ClogLineReader::next(std::string_view &line)
@@ -136,6 +170,7 @@ bool ClogLineReader::next(std::string_view &line)
                 eof_ = true;
                 continue;
             }
+            checkLength(i - begin_);
             if (c == '\r' && i + 1 == end_ && !eof_) {   // is a line feed next?
                 scan_ = i;
                 fill();
@@ -146,14 +181,17 @@ bool ClogLineReader::next(std::string_view &line)
             if (c == '\r' && after < end_ && data[after] == '\n')
                 ++after;
             begin_ = scan_ = after;
+            ++lineNumber_;
             return true;
         }
         scan_ = end_;
+        checkLength(end_ - begin_);
         if (eof_) {
             if (begin_ == end_)
                 return false;
             line = std::string_view(buf_.data() + begin_, end_ - begin_);
             begin_ = end_;
+            ++lineNumber_;
             return true;
         }
         fill();

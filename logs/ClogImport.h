@@ -33,29 +33,36 @@ public:
 
 // Reads a CLOG file line by line in large blocks, never holding the whole file. A line ends at CR LF,
 // LF, CR or the end of the file, and its break is not part of it; a break at the very end starts no
-// further line; a character 26 (Ctrl-Z) ends the file. Lines are 8-bit text.
+// further line; a character 26 (Ctrl-Z) ends the file. Lines are 8-bit text. Only a regular file is
+// read, and a line longer than maxLineLength ends the reading with an error naming it, so that neither
+// a pipe nor a device can hang the reader or take all memory.
 class ClogLineReader {
 public:
     static constexpr size_t kDefaultBlockSize = size_t(1) << 20;
+    static constexpr size_t kMaxLineLength = size_t(16) << 20;
 
-    explicit ClogLineReader(size_t blockSize = kDefaultBlockSize);
+    explicit ClogLineReader(size_t blockSize = kDefaultBlockSize, size_t maxLineLength = kMaxLineLength);
     ~ClogLineReader();
     ClogLineReader(const ClogLineReader &) = delete;
     ClogLineReader &operator=(const ClogLineReader &) = delete;
 
-    // Opens the file and reads its first block. Throws FileError with the system's reason.
+    // Opens the file and reads its first block. Throws FileError with the system's reason, or when the
+    // path names anything but a regular file (without waiting for a writer of a named pipe).
     void open(const std::string &path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
     // The next line, valid until the next call; false at the end of the file. Throws FileError when
-    // the file cannot be read.
+    // the file cannot be read or the line is longer than maxLineLength.
     bool next(std::string_view &line);
 
 private:
     void fill();
+    void checkLength(size_t length) const;
 
     std::string path_;
+    size_t maxLine_;
+    size_t lineNumber_ = 0;  // lines returned so far
     std::vector<char> buf_;
     size_t begin_ = 0;   // start of the unread data
     size_t scan_ = 0;    // bytes before this were searched for a line break already

@@ -8,11 +8,12 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -222,14 +223,35 @@ size_t onReply(char *buffer, size_t size, size_t count, void *userdata)
     return n;
 }
 
+// Writes all of data. A disk that fills up takes part of a write and refuses the rest: the file
+// reports no error for the part it took, so the rest is written again until the file refuses it with
+// the system's reason (no space left on device, file too large).
+bool writeAll(QFileDevice &file, const char *data, qint64 n)
+{
+    while (n > 0) {
+        const qint64 written = file.write(data, n);
+        if (written <= 0)
+            return false;
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
+std::string localWriteError(const std::string &path, const QFileDevice &file)
+{
+    const std::string reason =
+        file.error() == QFileDevice::NoError ? std::string("the data was not taken") : file.errorString().toStdString();
+    return "The local file \"" + path + "\" cannot be written: " + reason + ".";
+}
+
 size_t onWrite(char *data, size_t size, size_t count, void *userdata)
 {
     auto *t = static_cast<Transfer *>(userdata);
     const size_t n = size * count;
     t->startFlow();
-    if (t->out->write(data, qint64(n)) != qint64(n)) {
-        t->localError = "The local file \"" + t->localPath + "\" cannot be written: " +
-                        t->out->errorString().toStdString() + ".";
+    if (!writeAll(*t->out, data, qint64(n))) {
+        t->localError = localWriteError(t->localPath, *t->out);
         t->localCode = ftpErrLocalWrite;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -260,7 +282,12 @@ int onXferInfo(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-TFTP::TFTP(QObject *parent) : QObject(parent), worker_(std::make_unique<Worker>()) { initCurlOnce(); }
+TFTP::TFTP(QObject *parent) : QObject(parent), worker_(std::make_unique<Worker>())
+{
+    initCurlOnce();
+    progressTimer_.setSingleShot(true);
+    connect(&progressTimer_, &QTimer::timeout, this, &TFTP::deliverProgress);
+}
 
 TFTP::~TFTP()
 {
@@ -322,14 +349,30 @@ void TFTP::post(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
+// On the owner's thread, for the latest progress of the worker: shown at once when the last one was
+// shown a window ago, else at the end of the window, with the count of that moment. The end of a
+// transfer shows it too, before its end event.
+void TFTP::progressArrived()
+{
+    constexpr qint64 kWindowMs = 20;
+    const qint64 since = sinceProgress_.isValid() ? sinceProgress_.elapsed() : kWindowMs;
+    if (since >= kWindowMs || !QCoreApplication::instance())
+        deliverProgress();
+    else if (!progressTimer_.isActive())
+        progressTimer_.start(int(kWindowMs - since));
+}
+
 void TFTP::deliverProgress()
 {
+    progressTimer_.stop();
+    sinceProgress_.start();
+    // Cleared before the count is read: a block that arrives after this posts again.
     worker_->progressPending = false;
     const qint64 b = worker_->bytes.load();
     if (!progressShown_ || b != shownBytes_) {
         progressShown_ = true;
         shownBytes_ = b;
-        emit OnTransfer(b, QString::fromStdString(remoteFile_));
+        emit OnTransfer(b, latin1(remoteFile_));
     }
 }
 
@@ -376,6 +419,8 @@ void TFTP::setAction(FtpAction action)
     w.message.clear();
     shownBytes_ = 0;
     progressShown_ = false;
+    progressTimer_.stop();
+    sinceProgress_.invalidate();
     running_ = true;
     current_ = action;
 
@@ -394,6 +439,7 @@ void TFTP::setAction(FtpAction action)
     w.thread.join();
     // Deliver what is still queued (the end event, the loop's quit), so that nothing arrives later.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    progressTimer_.stop();
     running_ = false;
     current_ = ftpNone;
 
@@ -433,26 +479,25 @@ void TFTP::run(const Job &job)
         post([this] {
             progressShown_ = false;
             shownBytes_ = 0;
+            sinceProgress_.invalidate();
             emit OnStartTransfer();
         });
     };
-    auto lastPost = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    t.onProgress = [this, &w, &lastPost] {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastPost < std::chrono::milliseconds(20) || w.progressPending.exchange(true))
-            return;
-        lastPost = now;
-        post([this] { deliverProgress(); });
+    // One progress notice in flight at a time; the owner reads the latest count when it shows it.
+    t.onProgress = [this, &w] {
+        if (!w.progressPending.exchange(true))
+            post([this] { progressArrived(); });
     };
 
     std::unique_ptr<QSaveFile> out;
     std::unique_ptr<QFile> in;
-    const QString localPath = QString::fromStdString(job.local);
+    const QString localPath = pathText(job.local);
     if (job.action == ftpDownload) {
         // The target is replaced only by a complete download: the data goes to a temporary file beside
         // it, which is renamed over the target at the end and removed on every other way out.
+        // Unbuffered: each block reaches the file when it arrives, and a failed write is seen there.
         out = std::make_unique<QSaveFile>(localPath);
-        if (!out->open(QIODevice::WriteOnly)) {
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             w.code = ftpErrLocalCreate;
             w.message = "The local file \"" + job.local + "\" cannot be created: " + out->errorString().toStdString() + ".";
             return;
@@ -526,7 +571,7 @@ void TFTP::run(const Job &job)
     bool ok = result == CURLE_OK && t.localError.empty();
     if (ok && out && !out->commit()) {
         ok = false;
-        t.localError = "The local file \"" + job.local + "\" cannot be written: " + out->errorString().toStdString() + ".";
+        t.localError = localWriteError(job.local, *out);
         t.localCode = ftpErrLocalWrite;
     }
     if (out && !ok)

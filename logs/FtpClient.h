@@ -14,15 +14,17 @@
 // Transfers are binary (the protocol's image type), passive mode. User name and password are handed to
 // the library as options, never put into a URL, and never written into a message. Remote paths are
 // percent-encoded into the URL and sent as one path, so they name exactly the file that was given.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 
@@ -135,6 +137,7 @@ private:
     struct Job;
     void run(const Job &job);
     void post(std::function<void()> fn);
+    void progressArrived();
     void deliverProgress();
 
     std::string remoteHost_, user_, password_, remoteFile_, remotePath_, localFile_;
@@ -146,6 +149,9 @@ private:
     FtpAction current_ = ftpNone;
     qint64 shownBytes_ = 0;
     bool progressShown_ = false;
+    // Progress is shown at most once a window: what arrives inside it is shown at its end.
+    QTimer progressTimer_;
+    QElapsedTimer sinceProgress_;
 };
 
 } // namespace vantrel

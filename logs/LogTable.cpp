@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/Paths.h"
 #include "logs/LogTableFile.h"
 #include "logs/LogTableReadAhead.h"
 #include "logs/LogTableSql.h"
@@ -225,10 +226,7 @@ bool LogTable::create(const std::string &path, std::string *error)
 
 std::pair<std::string, std::string> LogTable::splitPath(const std::string &path)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {std::string(), path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+    return {folderOf(path), fileNameOf(path)};
 }
 
 void LogTable::openPath(const std::string &path)
@@ -240,10 +238,7 @@ void LogTable::openPath(const std::string &path)
 void LogTable::open(const std::string &directory, const std::string &fileName)
 {
     close();
-    std::string path = directory;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += fileName;
+    const std::string path = withSeparator(directory) + fileName;
     const table::OpenedFile file = table::openTableFile(path);
     d->db = file.db;
     ++d->changes;
@@ -476,6 +471,8 @@ struct LogTable::Scanner::State {
     const table::ReadAheadBlock *block = nullptr;
     size_t inBlock = 0;
     int maskFields = 0;
+    // The values of the record stood on, kept when the owner writes during the scan.
+    std::string kept[kFieldCount];
 
     ~State() { release(); }
 
@@ -622,6 +619,13 @@ void LogTable::rewriteField0(int64_t recno, std::string_view value, Scanner *own
         throw TableError("The scan named as the writer's own is a scan of another table.");
     // A scan its owner writes under goes on where it was, reading the table as the write leaves it.
     const bool ownerGoesOn = own && !own->done && own->changes == d->changes;
+    if (ownerGoesOn) {
+        // The values of the record stood on stay as they were until the scan's next step.
+        for (int i = 0; i < kFieldCount; ++i) {
+            own->kept[i].assign(ownScan->fields_[i]);
+            ownScan->fields_[i] = own->kept[i];
+        }
+    }
     const int64_t keep = d->current;
     d->writeField(recno, 0, value);
     d->current = keep;

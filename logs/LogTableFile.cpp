@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogFields.h"
 #include "logs/LogTableSql.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogTableSql.h"
 
 namespace vantrel::table {

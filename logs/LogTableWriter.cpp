@@ -1,6 +1,6 @@
 #include "logs/LogTableWriter.h"
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel::table {
 

@@ -2,7 +2,7 @@
 // What the transfer status window and the manual upload window need of the main window. The main
 // window implements this interface over its own members: FTP1, TForm1.UploadDefaults,
 // TForm1.LastReportFile, the entries of FilesUsedLB and TForm1.CancelTransfer. User messages go the one
-// road of shell/Messages.h.
+// road of base/Messages.h.
 #include <string>
 #include <vector>
 

@@ -11,7 +11,7 @@
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ShellOpen.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxSink.h"

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "analysis/QueriesFile.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;

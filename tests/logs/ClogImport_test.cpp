@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -173,6 +183,54 @@ TEST_P(LineSplitting, GivesTheLines)
 
 INSTANTIATE_TEST_SUITE_P(Files, LineSplitting,
                          testing::Combine(testing::ValuesIn(kSplitCases), testing::Values(1, 2, 3, 7, 65536)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_Block"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+// ---- the length of one line is bounded, whatever the block size ----
+
+struct LongLineCase {
+    const char *name;
+    std::string bytes;
+    size_t maxLine;
+    std::vector<std::string> lines;  // read before the error, or all of them
+    size_t failingLine;              // 0: no error
+};
+
+const LongLineCase kLongLineCases[] = {
+    {"AtTheLimit", "abcde\r\nfghij\rklmno", 5, {"abcde", "fghij", "klmno"}, 0},
+    {"OneOverTheLimit", "abc\nabcdef\nx\n", 5, {"abc"}, 2},
+    {"OverTheLimitWithoutAnyBreak", std::string(40, 'z'), 5, {}, 1},
+    {"OverTheLimitAtTheEndOfTheFile", "a\nb\nabcdef", 5, {"a", "b"}, 3},
+    {"OverTheLimitBeforeACarriageReturn", "ab\rabcdef\r\nc", 5, {"ab"}, 2},
+    {"CtrlZBeforeTheLongPart", "abc\n\x1a" "abcdefgh", 5, {"abc"}, 0},
+};
+
+class LongLines : public testing::TestWithParam<std::tuple<LongLineCase, size_t>> {};
+
+TEST_P(LongLines, EndTheReadingWithTheLineNumber)
+{
+    const auto &[c, block] = GetParam();
+    TempDir dir;
+    writeFile(dir.file("log"), c.bytes);
+    ClogLineReader reader(block, c.maxLine);
+    reader.open(dir.file("log"));
+    std::vector<std::string> got;
+    std::string_view l;
+    try {
+        while (reader.next(l))
+            got.emplace_back(l);
+        EXPECT_EQ(c.failingLine, 0u) << "no error";
+    } catch (const FileError &e) {
+        EXPECT_EQ(std::string(e.what()), "Line " + std::to_string(c.failingLine) + " of file \"" + dir.file("log")
+                                             + "\" is longer than 5 bytes; the import stops there.");
+    }
+    EXPECT_EQ(got, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LongLines,
+                         testing::Combine(testing::ValuesIn(kLongLineCases), testing::Values(1, 2, 3, 7, 65536)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_Block"
                                     + std::to_string(std::get<1>(info.param));
@@ -381,5 +439,112 @@ TEST_F(ClogImport, ErrorOfAnEndStepIsPassedOnAfterTheOthers)
     EXPECT_EQ(host.events.back().rfind("SizeGridColumns", 0), 0u);
     EXPECT_EQ(committedRecords(db), 3);
 }
+
+// A line of more than 16 MiB ends the import like a conversion error: the records before it stay.
+TEST_F(ClogImport, ALineLongerThanSixteenMebibytesEndsTheImportNamingIt)
+{
+    writeFile(clog, lines(2) + std::string(ClogLineReader::kMaxLineLength + 1, 'x') + "\n" + lines(3, 3));
+    RecordingHost host(table, clog);
+    try {
+        ImportCLOGFile(host, table, clog, db);
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_EQ(std::string(e.what()), "Line 3 of file \"" + clog + "\" is longer than 16 MiB; the import stops there.");
+    }
+    EXPECT_TRUE(host.Idle);
+    EXPECT_EQ(host.events.back(), "SizeGridColumns fsDRIC");
+    EXPECT_EQ(domains(table), (std::vector<std::string>{"h1", "h2"}));
+    EXPECT_EQ(committedRecords(db), 2);
+}
+
+// Only a regular file is read: a named pipe without a writer, a device or a socket is refused at once,
+// before any table is created and before the progress window is shown.
+struct NotAFileCase {
+    const char *name;
+    std::string (*make)(const TempDir &dir);  // the path to import
+    const char *reason;
+};
+
+std::string makeFifo(const TempDir &dir)
+{
+    const std::string p = dir.file("pipe");
+    if (::mkfifo(p.c_str(), 0600) != 0)
+        ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+    return p;
+}
+
+std::string makeSocket(const TempDir &dir)
+{
+    const std::string p = dir.file("sock");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+        ADD_FAILURE() << "bind: " << std::strerror(errno);
+    ::close(fd);
+    return p;
+}
+
+std::string linkToDevZero(const TempDir &dir)
+{
+    const std::string p = dir.file("zero.log");
+    std::filesystem::create_symlink("/dev/zero", p);
+    return p;
+}
+
+const NotAFileCase kNotAFileCases[] = {
+    {"NamedPipeWithoutWriter", makeFifo, "Is a named pipe, not a regular file"},
+    {"DevZero", [](const TempDir &) { return std::string("/dev/zero"); }, "Is a device, not a regular file"},
+    {"LinkToDevZero", linkToDevZero, "Is a device, not a regular file"},
+    {"Socket", makeSocket, "Is a socket, not a regular file"},
+};
+
+class NotARegularFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotARegularFile, IsRefusedBeforeAnythingElse)
+{
+    TempDir dir;
+    const std::string path = GetParam().make(dir);
+    const std::string db = dir.file("log.dbf");
+    struct Outcome {
+        std::string error;
+        bool tableOpen = false, idle = false, progressShown = false;
+    };
+    // The import runs on a thread of its own, so that a hang fails the test instead of stopping it.
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> future = promise->get_future();
+    std::thread([promise, path, db] {
+        Outcome out;
+        LogTable table;
+        RecordingHost host(table);
+        try {
+            ImportCLOGFile(host, table, path, db);
+        } catch (const FileError &e) {
+            out.error = e.what();
+        }
+        out.tableOpen = table.isOpen();
+        out.idle = host.Idle;
+        for (const std::string &event : host.events)
+            out.progressShown |= event.rfind("show", 0) == 0;
+        promise->set_value(out);
+    }).detach();
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let a reader of the pipe go: a writer opens it and closes it at once.
+        if (const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the import hangs";
+        ADD_FAILURE() << "the import hung until a writer came";
+    }
+    const Outcome out = future.get();
+    EXPECT_EQ(out.error, "Cannot open file \"" + path + "\": " + GetParam().reason);
+    EXPECT_FALSE(out.tableOpen);
+    EXPECT_TRUE(out.idle);
+    EXPECT_FALSE(out.progressShown);
+    EXPECT_FALSE(std::filesystem::exists(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotARegularFile, testing::ValuesIn(kNotAFileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

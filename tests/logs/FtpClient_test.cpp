@@ -1,14 +1,19 @@
 // The FTP component against a real FTP server on 127.0.0.1 (tests/logs/ftp/ftp_server.py).
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,18 +279,74 @@ TEST_F(FtpClientTest, LocalWriteFailureInsideADownloadIsAFailedAction)
     small.rlim_cur = 64 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     int code = 0;
+    std::string message;
     try {
         download("big-for-limit.log", local.file("temp"));
     } catch (const FtpError &e) {
         code = e.code();
+        message = e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(code, ftpErrLocalWrite);
+    EXPECT_THAT(message, HasSubstr("File too large"));
     EXPECT_EQ(readFile(local.file("temp")), "the previous download");
     EXPECT_EQ(filesIn(local.path()), std::vector<std::string>{"temp"});
     EXPECT_THAT(log.events, ::testing::Contains("error"));
+}
+
+// A tmpfs of 64 KiB mounted on a fresh folder for the life of the object: a real disk that fills up.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string &why() const { return why_; }
+    std::string file(const std::string &name) const { return dir_.file(name); }
+    const std::string &path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A download that fills the disk says so, and the earlier file stays.
+TEST_F(FtpClientTest, ADownloadThatFillsTheDiskNamesTheCause)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.why()
+                     << "); the test needs root with the right to mount";
+    writeFile(server->file("big-for-disk.log"), binaryContent(1024 * 1024));
+    writeFile(disk.file("temp"), "the previous download");
+    logOn("reader", "reader-pw");
+
+    try {
+        download("big-for-disk.log", disk.file("temp"));
+        FAIL() << "the download succeeded on a full disk";
+    } catch (const FtpError &e) {
+        EXPECT_EQ(e.code(), ftpErrLocalWrite);
+        EXPECT_THAT(e.what(), HasSubstr("\"" + disk.file("temp") + "\""));
+        EXPECT_THAT(e.what(), HasSubstr("No space left on device"));
+        EXPECT_EQ(log.lastError, e.what());
+    }
+    EXPECT_EQ(readFile(disk.file("temp")), "the previous download");
+    EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"temp"});
 }
 
 TEST_F(FtpClientTest, AbortInTheMiddleOfALargeTransferStopsItAndKeepsTheOldFile)
@@ -308,6 +369,66 @@ TEST_F(FtpClientTest, AbortInTheMiddleOfALargeTransferStopsItAndKeepsTheOldFile)
     EXPECT_EQ(log.events.back(), "error");
     EXPECT_THAT(log.events, ::testing::Contains("end"));
     EXPECT_FALSE(ftp.busy());
+}
+
+// The throttled server sends a burst of many small blocks and then pauses for about two seconds. While
+// the data pauses, the count shown is what has arrived: the updates of a burst are not lost.
+TEST_F(FtpClientTest, TheByteCountShownDuringAPauseIsWhatArrived)
+{
+    const std::string content = binaryContent(192 * 1024);  // two bursts, a pause, one burst
+    writeFile(server->file("slow-bursts.log"), content);
+    const std::string folder = local.file("down");
+    std::filesystem::create_directory(folder);
+    logOn("reader", "reader-pw");
+
+    // What has arrived is on disk, in the download's temporary file in the target's folder, which this
+    // process holds open (it may have no name there until the download completes).
+    auto onDisk = [&] {
+        qint64 n = 0;
+        for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            struct stat st {};
+            if (!ec && target.rfind(folder + "/", 0) == 0 && ::stat(e.path().c_str(), &st) == 0)
+                n += qint64(st.st_size);
+        }
+        return n;
+    };
+    qint64 shown = -1;
+    QObject::connect(&ftp, &TFTP::OnTransfer, [&](qint64 n, const QString &) { shown = n; });
+
+    // Every 10 ms: once the bytes on disk have not changed for 300 ms, the data pauses.
+    struct Pause {
+        qint64 arrived, shown;
+    };
+    std::vector<Pause> pauses;
+    qint64 last = -1;
+    auto lastChange = std::chrono::steady_clock::now();
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 n = onDisk();
+        const auto now = std::chrono::steady_clock::now();
+        if (n != last) {
+            last = n;
+            lastChange = now;
+            checked = false;
+        } else if (!checked && n > 0 && now - lastChange >= std::chrono::milliseconds(300)) {
+            checked = true;
+            pauses.push_back({n, shown});
+        }
+    });
+    QObject::connect(&ftp, &TFTP::OnStartTransfer, &poll, qOverload<>(&QTimer::start));
+    QObject::connect(&ftp, &TFTP::OnEndTransfer, &poll, &QTimer::stop);
+
+    download("slow-bursts.log", folder + "/temp");
+
+    EXPECT_EQ(readFile(folder + "/temp"), content);
+    ASSERT_FALSE(pauses.empty()) << "the data never paused";
+    for (const Pause &p : pauses)
+        EXPECT_EQ(p.shown, p.arrived);
+    EXPECT_EQ(log.bytes.back(), qint64(content.size()));
 }
 
 TEST_F(FtpClientTest, ASecondActionWhileOneRunsIsRefusedAsBusyAndTheFirstCompletes)

@@ -118,6 +118,7 @@ TEST_P(OwnWritesDuringAScan, GoOnWithTheNextRecord)
             table.rewriteField0(2, "x-resolved", &s);   // the record stood on leaves the filter
             table.rewriteField0(5, "h-ahead", &s);
             table.rewriteField0(6, "x-hidden", &s);     // a record ahead leaves it
+            EXPECT_EQ(s.field(fDomain), "h2");           // as read, until the next step
         }
         if (s.recNo() == 5)
             fifth = s.field(fDomain);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "logs/ScriptServer.h"
 #include "support/TestSupport.h"
 
 namespace vantrel::test {
@@ -61,42 +62,11 @@ public:
         std::string script = fixturePath("logs/ftp/ftp_server.py");
         if (!std::filesystem::exists(script))  // beside this header, when the fixture folder is not given
             script = (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
-        std::vector<std::string> pythons;
-        if (const char *p = std::getenv("VANTREL_PYTHON"))
-            pythons.push_back(p);
-        pythons.push_back("/usr/bin/python3");  // the system's, which has python3-pyftpdlib
-        pythons.push_back("python3");
-        std::string why;
-        for (const auto &python : pythons) {
-            if (python.front() == '/' && !std::filesystem::exists(python))
-                continue;
-            process_.setProgram(QString::fromStdString(python));
-            process_.setArguments({QString::fromStdString(script), "--root", QString::fromStdString(root_.path()),
-                                   "--throttle", QString::number(throttle), "--drop-after",
-                                   QString::number(dropAfter), "--logins",
-                                   QString::fromStdString(side_.file("logins.txt"))});
-            process_.setProcessChannelMode(QProcess::SeparateChannels);
-            process_.start();
-            if (!process_.waitForStarted(5000)) {
-                why += python + ": does not start; ";
-                continue;
-            }
-            std::string line;
-            while (process_.waitForReadyRead(10000) || process_.canReadLine()) {
-                if (!process_.canReadLine())
-                    continue;
-                line = process_.readLine().trimmed().toStdString();
-                break;
-            }
-            if (line.rfind("PORT ", 0) == 0) {
-                port_ = std::stoi(line.substr(5));
-                return;
-            }
-            why += python + ": " + process_.readAllStandardError().toStdString() + "; ";
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-        throw std::runtime_error("the test FTP server (python3-pyftpdlib) does not start: " + why);
+        port_ = startScriptServer(process_, script,
+                                  {"--root", QString::fromStdString(root_.path()), "--throttle", QString::number(throttle),
+                                   "--drop-after", QString::number(dropAfter), "--logins",
+                                   QString::fromStdString(side_.file("logins.txt"))},
+                                  "the test FTP server (python3-pyftpdlib)");
     }
 
     ~FtpTestServer()
