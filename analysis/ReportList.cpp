@@ -1,35 +1,13 @@
 #include "analysis/ReportList.h"
 
-#include <climits>
-#include <cstdint>
-
 #include <QFile>
 
+#include "analysis/ReportsFile.h"
 #include "base/Ascii.h"
-#include "base/Errors.h"
 #include "base/ListMove.h"
 #include "base/Text.h"
 
 namespace vantrel {
-
-bool isUsableReportName(std::string_view name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    size_t onDisk = 0;
-    for (const char c : name) {
-        const auto b = uint8_t(c);
-        if (b < 0x20 || b == 0x7F || b == '/')
-            return false;
-        onDisk += b < 0x80 ? 1 : 2;   // UTF-8 length of the Latin-1 character
-    }
-    return onDisk + std::string_view(".htm").size() <= NAME_MAX;
-}
-
-void throwUnusableReportName(std::string_view name)
-{
-    throw FileError("The report name \"" + std::string(name) + "\" cannot serve as a file name.");
-}
 
 void applyReportNameChange(std::vector<std::string> &names, const ReportNameChange &change)
 {
@@ -227,10 +205,8 @@ void ReportList::DeleteReportClick(const std::string &home)
         return;
     const std::string name = reports_[size_t(a)].name;
     // A name that would leave the reports folder is never made into a path.
-    if (isUsableReportName(name)) {
-        const QString path = pathText(home + "/reports/" + pathOfName(name));
-        QFile::remove(path);   // a file that cannot go stays, without a word
-    }
+    if (isUsableReportName(name))
+        QFile::remove(pathText(queryListPath(home, name)));   // a file that cannot go stays, without a word
     reports_.erase(reports_.begin() + a);
     if (selectedName_ == a)
         setNameSelection(-1);

@@ -25,14 +25,6 @@ struct ReportDefinition {
     bool operator==(const ReportDefinition &) const = default;
 };
 
-// A report name serves as a file name (reports/<name>) and a folder name (<home>/<name>/, holding
-// <name>.htm) only when it stays inside its folder: not empty, not "." or "..", no "/", no control
-// character, and its file name on disk (its UTF-8 bytes, with ".htm") within the file-name limit.
-bool isUsableReportName(std::string_view name);
-
-// The FileError a report name that cannot serve as a path gives.
-[[noreturn]] void throwUnusableReportName(std::string_view name);
-
 // A change of the report names, to be made at the same index in every list that mirrors them.
 struct ReportNameChange {
     enum class Kind {

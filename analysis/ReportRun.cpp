@@ -12,6 +12,7 @@
 #include "analysis/ReportOutput.h"
 #include "analysis/ReportPass.h"
 #include "analysis/ReportWriter.h"
+#include "analysis/ReportsFile.h"
 #include "analysis/StripSpaces.h"
 #include "base/Errors.h"
 #include "base/Messages.h"
@@ -124,9 +125,7 @@ RunOutcome ReportRuns::runSelected(int index)
         return RunOutcome::NotRun;
     }
     const std::string name = reports_.reports()[size_t(index)].name;
-    if (!isUsableReportName(name))
-        throwUnusableReportName(name);
-    std::string folder = home_ + "/" + pathOfName(name) + "/";
+    std::string folder = home_ + "/" + reportFileName(name) + "/";
     makeFolder(folder);
     return runReport(name, folder);
 }
@@ -145,11 +144,11 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
         showMessage(RunMessages::NoQueries);
         return RunOutcome::NotRun;
     }
-    // The name becomes the page's file name, and the folder's when none is given: it must stay in it.
-    if (!isUsableReportName(reportName))
-        throwUnusableReportName(reportName);
+    // The name becomes the page's file name, and the folder's when none is given: a name that would
+    // leave its folder fails here.
+    const std::string fileName = reportFileName(reportName);
     if (outDir.empty())
-        outDir = home_ + "/" + pathOfName(reportName) + "/";
+        outDir = home_ + "/" + fileName + "/";
     makeFolder(outDir);
     if (!table_.isOpen()) {
         showMessage(RunMessages::NoTable);
@@ -194,7 +193,7 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
         FinishQuery(output_, *query, dir, yield);
         ++finished;
     }
-    MakeHTML(output_, dir, pathOfName(reportName + ".htm"));
+    MakeHTML(output_, dir, fileName + ".htm");
     view.restore();
     return scanned && finished == prepared.size() ? RunOutcome::Completed : RunOutcome::Cancelled;
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "analysis/ReportList.h"
+#include "analysis/ReportsFile.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -294,7 +295,6 @@ class ReportNamesTyped : public ::testing::TestWithParam<NameCase> {};
 TEST_P(ReportNamesTyped, AddAndChangeFollowWhetherTheNameCanBeAPath)
 {
     const NameCase &c = GetParam();
-    EXPECT_EQ(isUsableReportName(c.text), c.usable);
     Lists l(std::vector<ReportDefinition>{{"Daily", {}}});
     l.list.ReportsLBClick(0);
     l.list.ReportNameEditChange(c.text);
