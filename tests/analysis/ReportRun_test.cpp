@@ -113,8 +113,8 @@ struct Fixture {
     ReportRuns runs{host, table, output, reports, queries, home.path(), running};
 };
 
-const std::vector<TQueryRecord> kQueries{query("Hits by Hour", "Hour"), query("Top 10 / day.x", "Requested Path"),
-                                         query("Hits by Status", "Status Code")};
+const std::vector<TQueryRecord> kQueries{query("Hits by Hour", "Hour"), query("Top 10 / day.x", "File"),
+                                         query("Hits by Status", "Code")};
 
 struct RunCase {
     std::string name;

@@ -43,7 +43,7 @@ protected:
         for (const char *name : {"Hits by Hour", "Hits by Status"}) {
             TQueryRecord r;
             r.Name = name;
-            r.FirstBreakDown = name == std::string("Hits by Hour") ? "Hour" : "Status Code";
+            r.FirstBreakDown = name == std::string("Hits by Hour") ? "Hour" : "Code";
             r.OutputGraph = 0;
             form().AllQueries.add(std::make_unique<TQueryObject>(r));
             form().AllQueriesLB->addItem(QString::fromLatin1(name));
