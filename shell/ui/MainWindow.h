@@ -11,7 +11,9 @@
 
 #include "analysis/GlobalFilter.h"
 #include "analysis/QueryListCommands.h"
+#include "analysis/ReportList.h"
 #include "analysis/ReportOutput.h"
+#include "analysis/ReportRun.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
@@ -52,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TForm1 : public QWidget, public ImportHost, public UploadContext {
+class TForm1 : public QWidget, public ImportHost, public UploadContext, public ReportRunHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -83,6 +85,8 @@ public:
 
     // ---- non-visual parts ----
     LogTable Table1;                // the open log table (with the filter and deleted settings)
+    ReportList Reports;             // the report definitions: ReportsLB, ReportsNameLB, QueriesLB
+    ReportRuns Runs;                // report and query runs
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
@@ -167,6 +171,20 @@ public:
     // is, DatabaseNameLabel says so and the status line is empty.
     void openLogTable(const std::string &path);
 
+    // Runs the named report into outDir (an empty one becomes <home>/<name>/); see ReportRuns.
+    RunOutcome RunReportByName(const std::string &name, std::string &outDir)
+    {
+        return Runs.RunReportByName(name, outDir);
+    }
+
+    // ---- what a run needs of the window ----
+    bool beginRun() override;
+    void endRun() override;
+    void setGridEnabled(bool enabled) override;
+    void showProgress(int64_t maximum) override;
+    void setProgress(int64_t position) override;
+    void hideProgress() override;
+
     // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
     void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);
 
@@ -212,6 +230,14 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
+    void wireReportHandlers();
+    // Shows what Reports holds: the lists, their selections, the edit, the buttons' states.
+    void showReportLists();
+    void showRunProgress();
+
+    bool runBusy_ = false;          // a run holds the one long operation
+    int64_t runProgress_ = -1;      // the bar's position, shown when the GUI next gets its turn
+    int64_t runProgressScale_ = 1;  // records per step of the bar, for tables beyond its range
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;
