@@ -11,8 +11,11 @@
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
+#include "shell/Docs.h"
 #include "shell/Guard.h"
 #include "shell/ShellOpen.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxSink.h"
 
@@ -54,7 +57,18 @@ const ProgramWindows::Step kCreationOrder[] = {
          w.Form1->FormCreate();
      },
      [](ProgramWindows &w) { delete std::exchange(w.Form1, nullptr); }},
-    // AboutBox, DocsBox
+    {"AboutBox",
+     [](ProgramWindows &w) {
+         w.AboutBox = new TAboutBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.AboutBox->FormCreate();
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.AboutBox, nullptr); }},
+    {"DocsBox",
+     [](ProgramWindows &w) {
+         w.DocsBox = new TDocsBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.DocsBox->FormCreate(w.Form1->DocsBounds);
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.DocsBox, nullptr); }},
     {"ProgressWindow",
      [](ProgramWindows &w) { w.ProgressWindow = new TProgressWindow(w.Form1->Running); },
      [](ProgramWindows &w) { delete std::exchange(w.ProgressWindow, nullptr); }},
