@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QImage>
-#include <QStringDecoder>
 
 #include "analysis/HtmlPage.h"
 #include "analysis/JpegWriter.h"
@@ -12,21 +11,14 @@
 #include "analysis/QueryObject.h"
 #include "analysis/ReportOutput.h"
 #include "analysis/StripSpaces.h"
-#include "logs/Errors.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
 namespace {
-
-QString fromBytes(std::string_view text)
-{
-    // Labels are 8-bit text from the log; UTF-8 where it is valid, else one character per byte.
-    const QByteArray bytes(text.data(), qsizetype(text.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
-}
 
 bool isBarChart(const TQueryRecord &query) { return query.GraphType == 1; }
 bool isHorizontalBars(const TQueryRecord &query) { return isBarChart(query) && isOn(query.Horizontal); }
@@ -43,13 +35,6 @@ void writeImage(const QImage &image, const std::string &path, int smoothing)
 
 } // namespace
 
-std::string withSeparator(const std::string &dir)
-{
-    if (dir.empty() || dir.back() == '/')
-        return dir;
-    return dir + '/';
-}
-
 QString valueAxisTitle(const TQueryRecord &query)
 {
     QString title = query.CountType == 1 ? QStringLiteral("Bytes") : QStringLiteral("Hits");
@@ -65,7 +50,7 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
     chart.width = width;
     chart.height = height;
     chart.threeD = isOn(query.ThreeD);
-    chart.title = QStringList{fromBytes(query.Name)};
+    chart.title = QStringList{latin1(query.Name)};
     chart.footer = standardChartFooter(webAddress);
     chart.bottomWallSize = 1;
 
@@ -116,10 +101,10 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
     std::vector<QString> labels;
     labels.reserve(size_t(std::max(0, lastRow - 1)));
     for (int m = 2; m <= lastRow; ++m)
-        labels.push_back(fromBytes(grid.label(m)));
+        labels.push_back(latin1(grid.label(m)));
     for (int k = 1; k <= seriesCount; ++k) {
         ChartSeries &series = chart.series[size_t(k - 1)];
-        series.title = fromBytes(grid.header(k));
+        series.title = latin1(grid.header(k));
         series.active = true;
         if (isBarChart(query)) {
             series.marks = Marks::Hidden;
@@ -140,7 +125,7 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
     const QueryGrid &grid = *query.aGrid;
     const std::string dir = withSeparator(outDir);
     const std::string s = StripSpaces(q.Name);
-    const QString web = QString::fromStdString(output.webAddress);
+    const QString web = latin1(output.webAddress);
 
     ChartSpec chart = graphChartSpec(q, grid, q.GraphWidth, q.GraphHeight, web);
     {
@@ -149,7 +134,7 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
         drawImageOutline(image);
         output.pump();
         output.progressLabel("Saving " + q.Name + " graph image...");
-        const std::string path = dir + s + ".jpg";
+        const std::string path = dir + pathOfName(s + ".jpg");
         writeImage(image, path, 0);
         output.FilesUsedLB.add(path);
         output.pump();
@@ -162,12 +147,12 @@ void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &out
         const QImage image = renderChart(chart);
         output.pump();
         output.progressLabel("Saving " + q.Name + " linked graph...");
-        const std::string imagePath = dir + s + "b.jpg";
+        const std::string imagePath = dir + pathOfName(s + "b.jpg");
         writeImage(image, imagePath, 5);
         if (output.TempMemo1.size() < 2)
             output.TempMemo1.resize(2);
         output.TempMemo1[1] = linkedGraphImageLine(s);
-        const std::string pagePath = dir + s + "b.htm";
+        const std::string pagePath = dir + pathOfName(s + "b.htm");
         savePageFile(pagePath, PageLines(output.TempMemo1.begin(), output.TempMemo1.begin() + 2));
         output.FilesUsedLB.add(imagePath);
         output.FilesUsedLB.add(pagePath);

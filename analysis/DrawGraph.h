@@ -27,13 +27,10 @@ ChartSpec graphChartSpec(const TQueryRecord &query, const QueryGrid &grid, int w
                          const QString &webAddress);
 
 // Does nothing unless the query outputs a graph (or has no grid). Otherwise writes
-// outDir + s + ".jpg" (s = StripSpaces of the name) and, with a linked graph, outDir + s + "b.jpg" and
+// outDir + s + ".jpg" (s = StripSpaces of the name, its file name by pathOfName) and, with a linked graph, outDir + s + "b.jpg" and
 // outDir + s + "b.htm", appends each path to FilesUsedLB as it is written, and appends the image lines
 // to the page text. An image that cannot be written is reported (showError) and still listed; a linked
 // graph page that cannot be saved throws FileError.
 void DrawGraph(ReportOutput &output, TQueryObject &query, const std::string &outDir);
-
-// outDir with a trailing "/" (unchanged when it has one, or is empty).
-std::string withSeparator(const std::string &dir);
 
 } // namespace vantrel

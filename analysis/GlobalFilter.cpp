@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Ascii.h"
+
 namespace vantrel {
 namespace {
 
@@ -9,15 +11,6 @@ template <size_t N>
 bool oneOfOrEmpty(const std::string &text, const std::array<std::string_view, N> &items)
 {
     return text.empty() || std::find(items.begin(), items.end(), text) != items.end();
-}
-
-std::string upperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
 }
 
 // One criterion row; false when its texts cannot be written safely.
@@ -66,9 +59,13 @@ bool appendDatePart(const GlobalFilterPage &page, const CivilDate &today, std::s
         return true;
     }
     case FilterDates::Custom: {
-        std::string from, to;
-        if (!quoteLiteral(page.customFrom, from) || !quoteLiteral(page.customTo, to))
+        const std::optional<CivilDate> first = dateEditDate(page.customFrom);
+        const std::optional<CivilDate> last = dateEditDate(page.customTo);
+        if (!first || !last)
             return false;
+        std::string from, to;
+        quoteLiteral(formatMdy(*first), from);
+        quoteLiteral(formatMdy(*last), to);
         out += "((ctod(date) >= ctod(" + from + ")) .AND. (ctod(date) <= ctod(" + to + ")))";
         return true;
     }
@@ -96,6 +93,18 @@ bool quoteLiteral(std::string_view text, std::string &out)
     out += text;
     out += close;
     return true;
+}
+
+std::optional<CivilDate> dateEditDate(std::string_view text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != '_')
+            digits += c;
+    const std::optional<int64_t> value = parseMdy(digits);
+    if (!value)
+        return std::nullopt;
+    return fromDateValue(*value);
 }
 
 CivilDate relativeDateBound(FilterDates choice, const CivilDate &today)

@@ -6,7 +6,7 @@
 #include "analysis/CompareItems.h"
 #include "analysis/QueryEngine.h"
 #include "analysis/QueryGrid.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <QSaveFile>
 #include <QString>
 
 #include "analysis/OutputLimits.h"
 #include "analysis/QueryGrid.h"
 #include "analysis/QueryObject.h"
-#include "logs/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 
@@ -61,6 +61,7 @@ std::string htmlLinkTarget(std::string_view fileName)
         case '#': encoded += "%23"; break;
         case '?': encoded += "%3F"; break;
         case ':': encoded += "%3A"; break;
+        case '\\': encoded += "%5C"; break;  // a browser reads it as a separator
         default: encoded += ch;
         }
     }
@@ -164,25 +165,11 @@ std::string pageFileBytes(const PageLines &lines)
     return bytes;
 }
 
-void saveFileAtomically(const std::string &path, const std::string &bytes)
-{
-    QSaveFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    const auto fail = [&] {
-        const std::string reason = file.errorString().toLocal8Bit().toStdString();
-        file.cancelWriting();
-        throw FileError("Cannot create file \"" + path + "\". " + reason);
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        fail();
-    if (!file.commit())
-        fail();
-}
+void writePageFile(QIODevice &device, const PageLines &lines) { writeAll(device, pageFileBytes(lines)); }
 
 void savePageFile(const std::string &path, const PageLines &lines)
 {
-    saveFileAtomically(path, pageFileBytes(lines));
+    saveAtomically(path, [&](QIODevice &device) { writePageFile(device, lines); });
 }
 
 } // namespace vantrel

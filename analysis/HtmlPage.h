@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class QIODevice;
+
 namespace vantrel {
 
 class QueryGrid;
@@ -53,12 +55,11 @@ std::string linkedGraphImageLine(std::string_view fileBase);
 // The bytes of a page file: every line followed by CR LF.
 std::string pageFileBytes(const PageLines &lines);
 
-// Saves the lines as the page file at path, created or replaced. The file is written under a temporary
-// name beside it and renamed over the target, so a failure leaves an earlier file as it was. Throws
-// FileError naming the path.
-void savePageFile(const std::string &path, const PageLines &lines);
+// Writes the page file's bytes to the device; throws FileError when it takes less.
+void writePageFile(QIODevice &device, const PageLines &lines);
 
-// Writes bytes to path the same way (temporary file, then rename). Throws FileError naming the path.
-void saveFileAtomically(const std::string &path, const std::string &bytes);
+// Saves the lines as the page file at path, created or replaced (saveAtomically). Throws FileError
+// naming the path.
+void savePageFile(const std::string &path, const PageLines &lines);
 
 } // namespace vantrel

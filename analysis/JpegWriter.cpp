@@ -1,20 +1,16 @@
 #include "analysis/JpegWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "logs/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 namespace {
@@ -125,53 +121,6 @@ bool encodeRows(const unsigned char *pixels, int width, int height, size_t strid
     return true;
 }
 
-std::string systemReason(int error) { return std::strerror(error); }
-
-[[noreturn]] void failWrite(const std::string &path, const std::string &reason)
-{
-    throw FileError("Cannot write the image file " + path + ": " + reason);
-}
-
-void writeAtomically(const std::string &path, const char *data, size_t size)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        failWrite(path, systemReason(errno));
-    auto failAfterOpen = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        failWrite(path, systemReason(error));
-    };
-    // mkstemp creates the file for its owner alone; give it the usual mode of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0)
-        failAfterOpen(errno);
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failAfterOpen(errno);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        failAfterOpen(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, systemReason(error));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, systemReason(error));
-    }
-}
-
 } // namespace
 
 QByteArray encodeJpeg(const QImage &image, const JpegSettings &settings)
@@ -194,15 +143,15 @@ QByteArray encodeJpeg(const QImage &image, const JpegSettings &settings)
     return bytes;
 }
 
+void writeJpeg(QIODevice &device, const QImage &image, const JpegSettings &settings)
+{
+    const QByteArray bytes = encodeJpeg(image, settings);
+    writeAll(device, std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
 void writeJpeg(const QImage &image, const std::string &path, const JpegSettings &settings)
 {
-    QByteArray bytes;
-    try {
-        bytes = encodeJpeg(image, settings);
-    } catch (const FileError &e) {
-        failWrite(path, e.what());
-    }
-    writeAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    saveAtomically(path, [&](QIODevice &device) { writeJpeg(device, image, settings); });
 }
 
 } // namespace vantrel

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QIODevice;
+
 namespace vantrel {
 
 struct JpegSettings {
@@ -19,10 +21,13 @@ struct JpegSettings {
 // Throws FileError when the image is null or the encoder fails.
 QByteArray encodeJpeg(const QImage &image, const JpegSettings &settings);
 
-// Writes image as a JPEG file at path. The file is written beside the target under a temporary name,
-// flushed to disk and renamed over the target, so that a failure (a missing folder, a full disk, an
-// encoder error) leaves the previous file at path as it was. Throws FileError with a message naming the
-// path and the reason.
+// Writes the JPEG bytes of image to the device; throws FileError when the encoder fails or the device
+// takes less.
+void writeJpeg(QIODevice &device, const QImage &image, const JpegSettings &settings);
+
+// Writes image as a JPEG file at path (saveAtomically), so that a failure (a missing folder, a full
+// disk, an encoder error) leaves the previous file at path as it was. Throws FileError with a message
+// naming the path and the reason.
 void writeJpeg(const QImage &image, const std::string &path, const JpegSettings &settings);
 
 } // namespace vantrel

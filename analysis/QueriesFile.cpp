@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/CompareItems.h"
-#include "logs/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 
@@ -83,60 +83,17 @@ void readQueriesFile(const std::string &path, QueryList &list)
                         std::to_string(filled) + " of " + std::to_string(kQueryRecordSize) + " bytes).");
 }
 
-static bool writeAll(int fd, const unsigned char *p, size_t n)
+void writeQueryRecords(QIODevice &device, const QueryList &list)
 {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto bytes = encodeQueryRecord(list.at(i).Query);
+        writeAll(device, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     }
-    return true;
 }
 
 void writeQueriesFile(const std::string &path, const QueryList &list)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw FileError("Cannot create file \"" + path + "\". " + errnoText());
-    auto fail = [&](const char *what) {
-        const std::string why = errnoText();
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw FileError(std::string(what) + " \"" + path + "\". " + why);
-    };
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto bytes = encodeQueryRecord(list.at(i).Query);
-        if (!writeAll(fd, bytes.data(), bytes.size()))
-            fail("Cannot write file");
-    }
-    // The new file takes the mode of the one it replaces, or the usual mode of a new file.
-    struct stat old {};
-    mode_t mode = 0666;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        fail("Cannot write file");
-    if (::close(fd) != 0) {
-        const std::string why = errnoText();
-        ::unlink(temp.c_str());
-        throw FileError("Cannot write file \"" + path + "\". " + why);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string why = errnoText();
-        ::unlink(temp.c_str());
-        throw FileError("Cannot write file \"" + path + "\". " + why);
-    }
+    saveAtomically(path, [&](QIODevice &device) { writeQueryRecords(device, list); });
 }
 
 } // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "analysis/QueryObject.h"
 
+class QIODevice;
+
 namespace vantrel {
 
 // The order of the list: names compared byte by byte with only the letters a to z folded.
@@ -46,5 +48,9 @@ void readQueriesFile(const std::string &path, QueryList &list);
 // Writes the records of the list in list order. The file is replaced only once the new one is
 // complete: on failure FileError is thrown and the previous file is left as it was.
 void writeQueriesFile(const std::string &path, const QueryList &list);
+
+// The records of the list in list order, as Queries.dat holds them. Throws FileError when the device
+// takes less than all of them.
+void writeQueryRecords(QIODevice &device, const QueryList &list);
 
 } // namespace vantrel

@@ -1,8 +1,7 @@
 #include "analysis/QueryEngine.h"
 
-#include <ctime>
-
 #include "analysis/CompareItems.h"
+#include "base/Clock.h"
 #include "analysis/QueryGrid.h"
 #include "logs/Dates.h"
 #include "logs/LogFields.h"
@@ -168,21 +167,8 @@ uint32_t fieldsUsedBy(const TQueryObject &query)
 
 int64_t systemToday()
 {
-    thread_local time_t validFrom = 1, validUntil = 0;
-    thread_local int64_t cached = 0;
-    const time_t now = std::time(nullptr);
-    if (now >= validFrom && now < validUntil)
-        return cached;
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    cached = toDateValue(CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
-    std::tm next = tm;
-    next.tm_mday += 1;
-    next.tm_hour = next.tm_min = next.tm_sec = 0;
-    next.tm_isdst = -1;
-    validFrom = now;
-    validUntil = std::mktime(&next);
-    return cached;
+    const QDate day = clock().today();
+    return toDateValue(CivilDate{day.year(), day.month(), day.day()});
 }
 
 } // namespace vantrel

@@ -74,9 +74,6 @@ struct ReportOutput {
     std::function<void(const std::string &)> setProgressLabel;
     // Lets the GUI process its pending messages during the long steps (sorting, drawing).
     std::function<void()> processMessages;
-    // The date in the "Report run on" line; the system's short date format unless replaced (tests put
-    // a fixed text in).
-    std::function<std::string()> reportDate;
     // The product's web address, the second line of every chart's footer.
     std::string webAddress = kDefaultProductWebAddress;
 
@@ -90,11 +87,9 @@ struct ReportOutput {
         if (processMessages)
             processMessages();
     }
-    // Today's date for the "Report run on" line.
-    std::string reportDateText() const;
 };
 
-// Today's date in the system's short date format.
+// Today's date (clock()) in the system's short date format, for the "Report run on" line.
 std::string systemShortDate();
 
 } // namespace vantrel

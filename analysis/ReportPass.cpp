@@ -23,7 +23,7 @@ public:
 
 } // namespace
 
-ReportPass::ReportPass(std::vector<TQueryObject *> queries) : queries_(std::move(queries)), today_(systemToday) {}
+ReportPass::ReportPass(std::vector<TQueryObject *> queries) : queries_(std::move(queries)) {}
 
 void ReportPass::prepare()
 {
@@ -42,7 +42,8 @@ uint32_t ReportPass::fieldMask() const
 
 void ReportPass::countRecord(const FieldSource &record)
 {
-    const int64_t today = today_();
+    // Today for the date ranges, asked once per record.
+    const int64_t today = systemToday();
     for (TQueryObject *q : queries_)
         DoQuery(*q, record, today);
     ++counted_;

@@ -25,9 +25,6 @@ class ReportPass {
 public:
     explicit ReportPass(std::vector<TQueryObject *> queries);
 
-    // Today's date for the date ranges, asked once per record (systemToday by default).
-    void setToday(std::function<int64_t()> today) { today_ = std::move(today); }
-
     // InitializeQuery for every query.
     void prepare();
     // The fields the queries read (bit i for field i).
@@ -45,7 +42,6 @@ public:
 
 private:
     std::vector<TQueryObject *> queries_;
-    std::function<int64_t()> today_;
     int64_t counted_ = 0;
 };
 

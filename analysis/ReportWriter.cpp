@@ -14,7 +14,10 @@
 #include "analysis/QueryGrid.h"
 #include "analysis/QueryObject.h"
 #include "analysis/ReportPass.h"
-#include "logs/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "logs/LogTable.h"
 
 namespace vantrel {
@@ -38,20 +41,6 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-QString localPath(const std::string &path) { return QString::fromLocal8Bit(path.data(), qsizetype(path.size())); }
-
-std::string fileNameOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool sameFile(const std::string &a, const std::string &b)
 {
     std::error_code ec;
@@ -69,7 +58,7 @@ void resetLinkedGraphTemplate(ReportOutput &output, std::string_view pageName)
 
 void appendReportHeader(ReportOutput &output, std::string_view reportName, int64_t records)
 {
-    for (std::string &line : reportHeaderLines(reportName, output.reportDateText(), records))
+    for (std::string &line : reportHeaderLines(reportName, systemShortDate(), records))
         output.ResultsTextBox.push_back(std::move(line));
 }
 
@@ -107,7 +96,7 @@ void MakeHTML(ReportOutput &output, const std::string &dir, const std::string &f
     if (!output.viewer)
         return;
     // The viewer reads every image afresh when it loads a page file: a run may have rewritten them.
-    if (QFileInfo::exists(localPath(path)))
+    if (QFileInfo::exists(pathText(path)))
         output.viewer->loadPageFile(path);
     else
         output.viewer->loadPageText(pageFileBytes(output.ResultsTextBox));
@@ -126,14 +115,16 @@ void ClearResultsWindow(ReportOutput &output)
 
 void CopyReportFile(const std::string &source, const std::string &target)
 {
-    QFile in(localPath(source));
+    QFile in(pathText(source));
     if (!in.open(QIODevice::ReadOnly))
-        throw FileError("Cannot open file \"" + source + "\". " + in.errorString().toLocal8Bit().toStdString());
+        throw FileError("Cannot open file \"" + source + "\". " + pathBytes(in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw FileError("Cannot read file \"" + source + "\". " + in.errorString().toLocal8Bit().toStdString());
+        throw FileError("Cannot read file \"" + source + "\". " + pathBytes(in.errorString()));
     in.close();
-    saveFileAtomically(target, std::string(bytes.constData(), size_t(bytes.size())));
+    saveAtomically(target, [&](QIODevice &device) {
+        writeAll(device, std::string_view(bytes.constData(), size_t(bytes.size())));
+    });
 }
 
 void saveReportAs(const ReportOutput &output, const std::string &pagePath)
@@ -155,7 +146,7 @@ size_t writeReportRun(ReportOutput &output, const LogTable &table, const std::ve
     const auto running = [&] { return !settings.running || settings.running(); };
     const std::string outDir = withSeparator(settings.outDir);
     if (!outDir.empty())
-        QDir().mkdir(localPath(outDir));
+        QDir().mkdir(pathText(outDir));
 
     resetLinkedGraphTemplate(output, settings.reportName);
     if (output.ClearBeforeReport)
@@ -166,8 +157,6 @@ size_t writeReportRun(ReportOutput &output, const LogTable &table, const std::ve
     }
 
     ReportPass pass(queries);
-    if (settings.today)
-        pass.setToday(settings.today);
     {
         Timed t(settings.times ? &settings.times->scan : nullptr);
         pass.prepare();
@@ -189,7 +178,7 @@ size_t writeReportRun(ReportOutput &output, const LogTable &table, const std::ve
     }
     {
         Timed t(settings.times ? &settings.times->html : nullptr);
-        MakeHTML(output, outDir, settings.reportName + ".htm");
+        MakeHTML(output, outDir, pathOfName(settings.reportName + ".htm"));
     }
     return finished;
 }

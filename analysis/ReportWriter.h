@@ -62,10 +62,10 @@ void saveReportAs(const ReportOutput &output, const std::string &pagePath);
 // How writeReportRun runs.
 struct ReportRunSettings {
     std::string reportName;
-    std::string outDir;                         // created when missing (one level)
+    std::string outDir;                         // a path (a stored name in it through pathOfName),
+                                                // created when missing (one level)
     std::function<bool()> running;              // TForm1.Running: asked after every record and before
                                                 // each query is finished; always true when empty
-    std::function<int64_t()> today;             // the day for the queries' date ranges
     std::function<void(int64_t)> progress;      // records counted so far, after every record
     ReportRunTimes *times = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "analysis/QueriesFile.h"
 #include "analysis/QueryEngine.h"
 #include "analysis/QueryGrid.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 using namespace vantrel;
 

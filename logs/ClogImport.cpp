@@ -14,9 +14,9 @@
 #endif
 
 #include "logs/ClogParser.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogTable.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 

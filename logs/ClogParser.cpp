@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/Ascii.h"
 #include "logs/Dates.h"
 #include "logs/LogTable.h"
 
@@ -22,8 +23,6 @@ constexpr std::array<std::string_view, 12> kMonthNumbers{
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char upperAZ(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-char lowerAZ(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // Index of the first c in p[0..n), or n.
 inline size_t findByte(const char *p, size_t n, char c)
@@ -132,11 +131,11 @@ DecodedDate decodeDateUncached(std::string_view t)
     char name[3];
     size_t n = 0;
     if (t.size() >= 4)
-        name[n++] = upperAZ(t[3]);
+        name[n++] = upperAscii(t[3]);
     if (t.size() >= 5)
-        name[n++] = lowerAZ(t[4]);
+        name[n++] = lowerAscii(t[4]);
     if (t.size() >= 6)
-        name[n++] = lowerAZ(t[5]);
+        name[n++] = lowerAscii(t[5]);
     DecodedDate dd;
     dd.month = MonthToInt(std::string_view(name, n));
 
@@ -203,7 +202,7 @@ void parseClogLine(std::string_view line, ClogRecord &out)
         for (char c : suffix) {
             if (isDigit(c))
                 continue;
-            out.domExt_[n++] = lowerAZ(c);
+            out.domExt_[n++] = lowerAscii(c);
             if (n == room)
                 break;
         }

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogFields.h"
 
 namespace vantrel {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "logs/Dates.h"
 #include "logs/LogFields.h"
 
@@ -49,16 +50,10 @@ struct Node {
     DateOperand leftDate, rightDate;
 };
 
-// upper(): the letters a-z become A-Z; every other byte is kept.
-inline unsigned char capital(unsigned char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
 inline unsigned char byteAt(std::string_view s, size_t i, bool fold)
 {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    return fold ? capital(c) : c;
+    return fold ? foldByte(c) : c;
 }
 
 bool beginsWith(std::string_view a, bool foldA, std::string_view b, bool foldB)
@@ -206,11 +201,6 @@ constexpr int kMaxDepth = 100;
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsFolded(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && beginsWith(a, true, b, true);
-}
 
 std::string position(size_t pos) { return " at position " + std::to_string(pos + 1); }
 
@@ -549,7 +539,7 @@ private:
                 v.text = arg.text;
                 for (uint32_t i = 0; i < arg.text.length; ++i) {
                     char &c = program_.pool[arg.text.offset + i];
-                    c = char(capital(static_cast<unsigned char>(c)));
+                    c = upperAscii(c);
                 }
             }
             return v;

@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/Text.h"
+
 namespace vantrel {
 
 namespace {
@@ -370,7 +372,7 @@ void TFTP::deliverProgress()
     if (!progressShown_ || b != shownBytes_) {
         progressShown_ = true;
         shownBytes_ = b;
-        emit OnTransfer(b, QString::fromStdString(remoteFile_));
+        emit OnTransfer(b, latin1(remoteFile_));
     }
 }
 
@@ -489,7 +491,7 @@ void TFTP::run(const Job &job)
 
     std::unique_ptr<QSaveFile> out;
     std::unique_ptr<QFile> in;
-    const QString localPath = QString::fromStdString(job.local);
+    const QString localPath = pathText(job.local);
     if (job.action == ftpDownload) {
         // The target is replaced only by a complete download: the data goes to a temporary file beside
         // it, which is renamed over the target at the end and removed on every other way out.

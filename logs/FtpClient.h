@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include "logs/LogFields.h"
 #include "logs/LogTable.h"
 #include "logs/ReverseLookup.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 

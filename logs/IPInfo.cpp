@@ -12,7 +12,7 @@
 #include <climits>
 
 #include "logs/HostNames.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 
 namespace vantrel {
 

@@ -1,20 +1,8 @@
 #include "logs/LogFields.h"
 
-namespace vantrel {
+#include "base/Ascii.h"
 
-static bool equalsFolded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+namespace vantrel {
 
 int fieldIndexOf(std::string_view name)
 {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/Paths.h"
 #include "logs/RecordBits.h"
 
 namespace vantrel {
@@ -622,10 +623,7 @@ bool LogTable::create(const std::string &path, std::string *error)
 
 std::pair<std::string, std::string> LogTable::splitPath(const std::string &path)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {std::string(), path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+    return {folderOf(path), fileNameOf(path)};
 }
 
 void LogTable::openPath(const std::string &path)
@@ -637,10 +635,7 @@ void LogTable::openPath(const std::string &path)
 void LogTable::open(const std::string &directory, const std::string &fileName)
 {
     close();
-    std::string path = directory;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += fileName;
+    const std::string path = withSeparator(directory) + fileName;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0)
         throw TableError("Cannot open log table " + path + ": " + std::strerror(errno));

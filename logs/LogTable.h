@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/FilterExpression.h"
 #include "logs/LogFields.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 // What the transfer status window and the manual upload window need of the main window. The main
 // window implements this interface over its own members: FTP1, TForm1.UploadDefaults,
 // TForm1.LastReportFile, the entries of FilesUsedLB and TForm1.CancelTransfer. User messages go the one
-// road of shell/Messages.h.
+// road of base/Messages.h.
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@ struct UploadDefaults {
     std::string fileName = "report.htm";
     std::string userName;
     std::string password;
+    friend bool operator==(const UploadDefaults &, const UploadDefaults &) = default;
 };
 
 class UploadContext {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/Paths.h"
 #include "logs/FtpClient.h"
 
 namespace vantrel {
@@ -15,19 +16,6 @@ bool isFile(const std::string &path)
 }
 
 } // namespace
-
-std::string uploadDirectoryWithSlash(const std::string &directory)
-{
-    if (directory.empty() || directory.back() == '/')
-        return directory;
-    return directory + "/";
-}
-
-std::string fileNamePart(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void prepareReportUpload(TFTP &ftp, const ReportUpload &upload)
 {
@@ -60,7 +48,7 @@ int sendReportFiles(UploadContext &context, FtpTransferStatus &status, const Rep
         if (!isFile(file))
             continue;  // files that are gone are passed over silently
         ftp.setLocalFile(file);
-        ftp.setRemoteFile(upload.directory + fileNamePart(file));
+        ftp.setRemoteFile(upload.directory + fileNameOf(file));
         status.setTransferKind(kTransferUploading);
         ftp.setAction(ftpUpload);
         ++sent;

@@ -20,11 +20,6 @@ struct ReportUpload {
     std::vector<std::string> files;  // sent after the page, each under its own name in directory
 };
 
-// The directory as the upload window uses it: a "/" is added unless it is empty or already there.
-std::string uploadDirectoryWithSlash(const std::string &directory);
-// The file-name part of a local path (after the last "/").
-std::string fileNamePart(const std::string &path);
-
 // Ends the FTP connection left open by an earlier road and sets up FTP1 for this one: server, log-on
 // (anonymous when empty), no remote working directory, the page as the next file. Throws the
 // component's errors (busy, a value it refuses) before anything is shown.

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "logs/Errors.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -44,20 +46,12 @@ std::vector<std::string> printAllSectionsPages()
     return pages;
 }
 
-namespace {
-
-QString pathText(const std::string &bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
-
-std::string withSlash(const std::string &dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; }
-
-} // namespace
-
 HelpPages::HelpPages(std::string homeDir, std::string programHelpDir)
     : homeDir_(std::move(homeDir)), programHelpDir_(std::move(programHelpDir))
 {
 }
 
-std::string HelpPages::homeHelpDir() const { return withSlash(homeDir_) + "help"; }
+std::string HelpPages::homeHelpDir() const { return withSeparator(homeDir_) + "help"; }
 
 std::vector<QString> HelpPages::folders() const
 {
@@ -108,7 +102,7 @@ HelpPage HelpPages::read(const std::string &page) const
                 return shown;
         }
     }
-    throw FileError("Can't locate file: " + withSlash(homeHelpDir()) + page);
+    throw FileError("Can't locate file: " + withSeparator(homeHelpDir()) + page);
 }
 
 QString HelpPages::locateLink(const QString &target) const
@@ -120,7 +114,7 @@ QString HelpPages::locateLink(const QString &target) const
         return found;
     for (const QString &help : folders())
         if (QFileInfo(help) == QFileInfo(folder))
-            return locate(info.fileName().toStdString());
+            return locate(pathBytes(info.fileName()));
     return QString();
 }
 
@@ -128,7 +122,7 @@ std::string programHelpDir()
 {
     if (!QCoreApplication::instance())
         return std::string();
-    return QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/help")).toStdString();
+    return pathBytes(QCoreApplication::applicationDirPath() + QStringLiteral("/help"));
 }
 
 void OpenWebPage(const WebOpener &open, const std::string &url)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "base/Text.h"
+
 namespace vantrel {
 namespace {
 constexpr int kOpenerWaitMs = 5000;
@@ -17,7 +19,7 @@ bool ShellOpen(const std::string &target)
     if (target.empty())
         return false;
     // The target is one argument, never parsed by a shell; a leading "-" would read as an option.
-    QString argument = QString::fromLocal8Bit(target.data(), qsizetype(target.size()));
+    QString argument = pathText(target);
     if (argument.startsWith(QLatin1Char('-')))
         argument.prepend(QStringLiteral("./"));
 

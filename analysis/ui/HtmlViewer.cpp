@@ -5,10 +5,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -16,7 +17,9 @@ THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    // Text is selected with the mouse and links are followed; a read-only page has no text cursor to
+    // move, so none blinks in it.
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
     QFont normal(QStringLiteral("Times New Roman"));
     normal.setStyleHint(QFont::Serif);
     normal.setPointSize(12);
@@ -28,9 +31,8 @@ THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
 
 QString THtmlViewer::decodePage(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    // Pages are stored 8-bit text.
+    return latin1(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool THtmlViewer::loadFile(const QString &path)

@@ -37,8 +37,7 @@ public:
     // The folder relative names resolve in (ends with "/").
     QString baseFolder() const { return baseFolder_; }
 
-    // Page text as the viewer reads its 8-bit bytes: UTF-8 where that is valid, else one character a
-    // byte.
+    // Page text as the viewer reads its 8-bit bytes: one character a byte (Latin-1).
     static QString decodePage(const QByteArray &bytes);
 
 protected:

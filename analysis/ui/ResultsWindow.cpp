@@ -4,11 +4,14 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analysis/ReportWriter.h"
 #include "analysis/ui/HtmlViewer.h"
-#include "logs/Errors.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "base/Guard.h"
+#include "base/Messages.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -17,17 +20,6 @@ namespace {
 constexpr int kButtonWidth = 115;
 constexpr int kButtonHeight = 25;
 constexpr int kPanelHeight = 67;
-
-// A handler's edge: a failure ends the handler and is shown as the application's error report.
-template <class F>
-void handler(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        showError(e.what());
-    }
-}
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, const char *hint, int x)
 {
@@ -46,10 +38,13 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Report Viewer"));
-    setGeometry(10, 9, 702, 374);
+    // Placed by its frame, as the main window is: the title bar stays on the screen.
+    move(10, 9);
+    resize(702, 374);
 
     HTMLViewer1 = new THtmlViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setAccessibleName(QStringLiteral("Report page"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -66,6 +61,13 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
     ClearBeforeReport->setObjectName(QStringLiteral("ClearBeforeReport"));
     ClearBeforeReport->setGeometry(8, 8 + kButtonHeight + 6, 4 * kButtonWidth + 3 * 8, 20);
     ClearBeforeReport->setChecked(output_.ClearBeforeReport);
+    // The buttons stand at fixed places: the window is never narrower than the row they make, nor
+    // than the check box's caption below them.
+    const int buttonRow = ClearButton->geometry().right() + 1 + 8;
+    const int checkRow = 8 + ClearBeforeReport->sizeHint().width() + 8;
+    ClearBeforeReport->resize(std::max(ClearBeforeReport->width(), ClearBeforeReport->sizeHint().width()),
+                              ClearBeforeReport->height());
+    setMinimumWidth(std::max(buttonRow, checkRow));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +75,10 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
     layout->addWidget(HTMLViewer1, 1);
     layout->addWidget(Panel1);
 
-    connect(OpenInBrowserButton, &QPushButton::clicked, this, [this] { handler([this] { OpenInBrowserButtonClick(); }); });
-    connect(SaveAsButton, &QPushButton::clicked, this, [this] { handler([this] { SaveAsButtonClick(); }); });
-    connect(UploadViaFTPButton, &QPushButton::clicked, this, [this] { handler([this] { UploadViaFTPButtonClick(); }); });
-    connect(ClearButton, &QPushButton::clicked, this, [this] { handler([this] { ClearButtonClick(); }); });
+    connect(OpenInBrowserButton, &QPushButton::clicked, this, guardedSlot([this] { OpenInBrowserButtonClick(); }));
+    connect(SaveAsButton, &QPushButton::clicked, this, guardedSlot([this] { SaveAsButtonClick(); }));
+    connect(UploadViaFTPButton, &QPushButton::clicked, this, guardedSlot([this] { UploadViaFTPButtonClick(); }));
+    connect(ClearButton, &QPushButton::clicked, this, guardedSlot([this] { ClearButtonClick(); }));
     connect(ClearBeforeReport, &QCheckBox::toggled, this, [this](bool on) { output_.ClearBeforeReport = on; });
 
     chooseSaveFile = [this] { return runSaveDialog(); };
@@ -91,15 +93,17 @@ TResultsWindow::~TResultsWindow()
 
 void TResultsWindow::FormCreate(const WindowBounds &saved, bool savedClearBeforeReport)
 {
-    if (saved.Left != 0)
-        setGeometry(saved.Left, saved.Top, saved.Width, saved.Height);
+    if (saved.Left != 0) {
+        move(saved.Left, saved.Top);
+        resize(saved.Width, saved.Height);
+    }
     ClearBeforeReport->setChecked(savedClearBeforeReport);
     output_.ClearBeforeReport = savedClearBeforeReport;
 }
 
 void TResultsWindow::loadPageFile(const std::string &path)
 {
-    HTMLViewer1->loadFile(QString::fromLocal8Bit(bytesOf(path)));
+    HTMLViewer1->loadFile(pathText(path));
 }
 
 void TResultsWindow::loadPageText(const std::string &html) { HTMLViewer1->loadText(bytesOf(html)); }
@@ -116,7 +120,8 @@ QString TResultsWindow::runSaveDialog()
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setNameFilters({QStringLiteral("HTML Documents (*.htm)"), QStringLiteral("All Files (*.*)")});
+    // "*" and not "*.*": file names without a dot are files here too.
+    SaveDialog1.setNameFilters({QStringLiteral("HTML Documents (*.htm)"), QStringLiteral("All Files (*)")});
     SaveDialog1.setDefaultSuffix(QStringLiteral("htm"));
     if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
         return QString();
@@ -138,7 +143,7 @@ void TResultsWindow::SaveAsButtonClick()
     const QString chosen = chooseSaveFile ? chooseSaveFile() : QString();
     if (chosen.isEmpty())
         return;
-    saveReportAs(output_, chosen.toLocal8Bit().toStdString());
+    saveReportAs(output_, pathBytes(chosen));
 }
 
 void TResultsWindow::UploadViaFTPButtonClick()

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "shell/ui/WindowPlacement.h"
-#include "shell/Guard.h"
+#include "base/ui/WindowPlacement.h"
+#include "base/Guard.h"
 
 namespace vantrel {
 

@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "shell/ui/WindowPlacement.h"
-#include "shell/Guard.h"
+#include "base/ui/WindowPlacement.h"
+#include "base/Guard.h"
 
 namespace vantrel {
 
@@ -27,6 +27,7 @@ TProgressWindow::TProgressWindow(bool &running, QWidget *parent)
     Label3->setObjectName(QStringLiteral("Label3"));
     Progress1 = new QProgressBar(this);
     Progress1->setObjectName(QStringLiteral("Progress1"));
+    Progress1->setAccessibleName(QStringLiteral("Progress"));
     Progress1->setRange(0, 100);
     Progress1->setValue(0);
     Progress1->setTextVisible(false);

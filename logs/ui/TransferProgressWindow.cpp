@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/Text.h"
 #include "logs/FtpClient.h"
 
 namespace vantrel {
@@ -66,8 +67,8 @@ TTransferProgressWindow::TTransferProgressWindow(UploadContext &context, QWidget
 void TTransferProgressWindow::beginRoad(const std::string &server, const std::string &transferKind)
 {
     StatusLabel->setText(QStringLiteral("Logging on to..."));
-    FTPServerLabel->setText(QString::fromStdString(server));
-    TransferLabel->setText(QString::fromStdString(transferKind));
+    FTPServerLabel->setText(latin1(server));
+    TransferLabel->setText(latin1(transferKind));
     Label1->clear();
     BytesLabel->clear();
     show();
@@ -82,7 +83,7 @@ void TTransferProgressWindow::beginDeletion()
 
 void TTransferProgressWindow::setTransferKind(const std::string &transferKind)
 {
-    TransferLabel->setText(QString::fromStdString(transferKind));
+    TransferLabel->setText(latin1(transferKind));
 }
 
 void TTransferProgressWindow::hideStatus() { hide(); }
@@ -90,9 +91,9 @@ void TTransferProgressWindow::hideStatus() { hide(); }
 void TTransferProgressWindow::FTP1StartTransfer()
 {
     const TFTP &ftp = context_.ftp();
-    Label1->setText(QString::fromStdString(ftp.remoteFile()));
+    Label1->setText(latin1(ftp.remoteFile()));
     StatusLabel->setText(QStringLiteral("Connected to:"));
-    FTPServerLabel->setText(QString::fromStdString(ftp.remoteHost()));
+    FTPServerLabel->setText(latin1(ftp.remoteHost()));
     show();
 }
 

@@ -12,7 +12,10 @@
 #include "logs/FtpClient.h"
 #include "logs/UploadReport.h"
 #include "logs/ui/TransferProgressWindow.h"
-#include "shell/Messages.h"
+#include "base/Guard.h"
+#include "base/Messages.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 
 namespace vantrel {
 
@@ -25,7 +28,7 @@ QLineEdit *makeEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-std::string textOf(const QLineEdit *edit) { return edit->text().toStdString(); }
+std::string textOf(const QLineEdit *edit) { return latin1Bytes(edit->text()); }
 
 } // namespace
 
@@ -81,11 +84,11 @@ TUploadSettingsWindow::TUploadSettingsWindow(UploadContext &context, TTransferPr
 void TUploadSettingsWindow::FormCreate()
 {
     const UploadDefaults &d = context_.uploadDefaults();
-    UploadFileServerEdit->setText(QString::fromStdString(d.server));
-    UploadDirectoryEdit->setText(QString::fromStdString(d.directory));
-    UploadFileNameEdit->setText(QString::fromStdString(d.fileName));
-    UploadUserNameEdit->setText(QString::fromStdString(d.userName));
-    UploadPasswordEdit->setText(QString::fromStdString(d.password));
+    UploadFileServerEdit->setText(latin1(d.server));
+    UploadDirectoryEdit->setText(latin1(d.directory));
+    UploadFileNameEdit->setText(latin1(d.fileName));
+    UploadUserNameEdit->setText(latin1(d.userName));
+    UploadPasswordEdit->setText(latin1(d.password));
 }
 
 UploadDefaults TUploadSettingsWindow::values() const
@@ -105,8 +108,8 @@ void TUploadSettingsWindow::UploadClick()
 {
     // The directory ends in "/" (written back, so the edit shows what is used); empty stays empty and
     // means the account's log-on directory.
-    const std::string directory = uploadDirectoryWithSlash(textOf(UploadDirectoryEdit));
-    UploadDirectoryEdit->setText(QString::fromStdString(directory));
+    const std::string directory = withSeparator(textOf(UploadDirectoryEdit));
+    UploadDirectoryEdit->setText(latin1(directory));
 
     ReportUpload upload;
     upload.server = textOf(UploadFileServerEdit);
@@ -117,21 +120,17 @@ void TUploadSettingsWindow::UploadClick()
     upload.localPage = context_.lastReportFile();
     upload.files = context_.filesUsed();
 
-    try {
-        prepareReportUpload(context_.ftp(), upload);
-    } catch (const std::exception &e) {
-        showError(e.what());  // the window stays open with its entries
-        return;
-    }
+    if (!guarded([&] { prepareReportUpload(context_.ftp(), upload); }))
+        return;  // the window stays open with its entries
     // Closed before the transfers, so that the other windows are usable again once they are over.
     done(QDialog::Accepted);
-    try {
-        sendReportFiles(context_, status_, upload);
-    } catch (const FtpAbortedError &) {
-        // cancelled in the status window: nothing more is sent, nothing to say
-    } catch (const std::exception &e) {
-        showError(e.what());
-    }
+    guarded([&] {
+        try {
+            sendReportFiles(context_, status_, upload);
+        } catch (const FtpAbortedError &) {
+            // cancelled in the status window: nothing more is sent, nothing to say
+        }
+    });
 }
 
 void TUploadSettingsWindow::BitBtn1Click()

@@ -1,13 +1,12 @@
 #include "shell/ui/DBNavigator.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 
 #include "logs/LogTable.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ui/LogTableModel.h"
 
 namespace vantrel {
@@ -98,6 +97,7 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kInfo[i].name));
         b->setToolTip(QString::fromLatin1(kInfo[i].hint));
+        b->setAccessibleName(QString::fromLatin1(kInfo[i].hint));
         b->setIcon(glyph(Button(i), palette().color(QPalette::ButtonText)));
         b->setFixedSize(25, 23);
         b->setAutoRaise(false);
@@ -149,9 +149,7 @@ void TDBNavigator::click(Button which)
     case nbLast: source_->last(); break;
     case nbInsert: source_->insert(); break;
     case nbDelete:
-        if (confirmDelete_ &&
-            QMessageBox::question(window(), QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
-                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+        if (confirmDelete_ && !ask("Delete record?"))
             return;
         source_->remove();
         break;

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/HtmlViewer.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/ShellOpen.h"
-#include "shell/ui/WindowPlacement.h"
+#include "base/ui/WindowPlacement.h"
 
 namespace vantrel {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ui/ResultsWindow.h"
 #include "shell/Docs.h"
+#include "shell/Settings.h"
 
 class QAction;
 class QMenu;

@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "base/Text.h"
+
 namespace vantrel {
 namespace {
 
 void box(QMessageBox::Icon icon, const std::string &text)
 {
     QMessageBox message(icon, QApplication::applicationName(),
-                        QString::fromLocal8Bit(text.data(), qsizetype(text.size())), QMessageBox::Ok,
+                        pathText(text), QMessageBox::Ok,
                         QApplication::activeWindow());
     message.setTextFormat(Qt::PlainText);
     message.exec();
@@ -20,5 +22,11 @@ void box(QMessageBox::Icon icon, const std::string &text)
 void MessageBoxSink::showMessage(const std::string &text) { box(QMessageBox::NoIcon, text); }
 
 void MessageBoxSink::showError(const std::string &text) { box(QMessageBox::Critical, text); }
+
+bool MessageBoxSink::ask(const std::string &question)
+{
+    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Confirm"), pathText(question),
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+}
 
 } // namespace vantrel

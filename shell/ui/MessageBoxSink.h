@@ -1,7 +1,7 @@
 #pragma once
 // The message sink of the running program: every message is a modal message box over the active
 // window, captioned with the application's title.
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 
@@ -9,6 +9,7 @@ class MessageBoxSink final : public MessageSink {
 public:
     void showMessage(const std::string &text) override;
     void showError(const std::string &text) override;
+    bool ask(const std::string &question) override;
 };
 
 } // namespace vantrel

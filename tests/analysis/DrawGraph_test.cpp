@@ -11,7 +11,7 @@
 
 #include "analysis/ReportOutput.h"
 #include "analysis/fixtures/report/ReportTestGrids.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -156,6 +156,40 @@ TEST(GraphSpecPoints, TopRowsByCountAndEmptyCellsAsZero)
     EXPECT_EQ(chart.series[1].points[1].value, 1);
 }
 
+// Names and labels are stored 8-bit text: a byte 0x80-0xFF is one character wherever it stands.
+struct EightBitCase {
+    const char *name;
+    std::string text;
+    QString shown;
+};
+
+class EightBitTitles : public ::testing::TestWithParam<EightBitCase> {};
+
+TEST_P(EightBitTitles, TitleSeriesAndLabelsKeepEveryByte)
+{
+    TQueryRecord two = gridQuery(2);
+    two.Name = GetParam().text;
+    auto g = std::make_unique<TQueryObject>(two);
+    InitializeQuery(*g);
+    DoQuery(*g, test::Rec{{fDomain, GetParam().text}, {fFile, GetParam().text}}, 0);
+    FinishQueryGrid(*g);
+    const ChartSpec chart = graphChartSpec(two, *g->aGrid, 500, 500, kWeb);
+    EXPECT_EQ(chart.title, QStringList{GetParam().shown});
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(chart.series[0].title, GetParam().shown);
+    ASSERT_EQ(chart.series[0].points.size(), 1u);
+    EXPECT_EQ(chart.series[0].points[0].label, GetParam().shown);
+}
+
+const EightBitCase kEightBit[] = {
+    {"TrailingE9", "Caf\xE9", QStringLiteral("Caf\u00E9")},
+    {"ValidUtf8IsTwoCharacters", "Caf\xC3\xA9", QStringLiteral("Caf\u00C3\u00A9")},
+    {"LoneLeadByte", "\xC3x", QStringLiteral("\u00C3x")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, EightBitTitles, ::testing::ValuesIn(kEightBit),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- the files ----
 
 class DrawGraphFiles : public ::testing::Test {
@@ -203,6 +237,24 @@ TEST_F(DrawGraphFiles, LinkedGraphWritesThreeFilesInOrderAndTwoPageLines)
     EXPECT_GT(qGray(inline_.pixel(0, 150)), 200);
     EXPECT_GT(qGray(linked.pixel(2, 300)), 200);
 }
+
+// Names up to the file-name limit of 255 bytes: "b.jpg" and "b.htm" make the longest file names.
+class LongNameFiles : public DrawGraphFiles, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongNameFiles, EveryFileIsWritten)
+{
+    test::RecordedMessages messages;
+    const std::string name(size_t(GetParam()), 'n');
+    auto q = query([&](TQueryRecord &r) { r.Name = name, r.LinkedGraph = 1; });
+    DrawGraph(output, *q, dir.path());
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    ASSERT_EQ(output.FilesUsedLB.size(), 3u);
+    for (const std::string &f : output.FilesUsedLB.entries())
+        EXPECT_FALSE(test::readFile(f).empty()) << f.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNameFiles, ::testing::Values(245, 248, 250),
+                         [](const auto &info) { return std::to_string(info.param) + "Bytes"; });
 
 TEST_F(DrawGraphFiles, WithoutLinkedGraphOneFileAndOneLine)
 {

@@ -9,7 +9,7 @@
 #include "analysis/GridSort.h"
 #include "analysis/QueryEngine.h"
 #include "analysis/QueryGrid.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 
 using namespace vantrel;
 using test::gridRows;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/fixtures/report/ReportTestGrids.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {

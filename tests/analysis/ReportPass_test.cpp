@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QueryTestSupport.h"
+#include "base/Clock.h"
 #include "analysis/QueryEngine.h"
 #include "analysis/QueryGrid.h"
 #include "analysis/ReportPass.h"
@@ -49,7 +50,8 @@ protected:
         for (auto &q : queries)
             list.push_back(q.get());
         ReportPass pass(list);
-        pass.setToday([today] { return today; });
+        const CivilDate day = fromDateValue(today);
+        const FixedClock fixed(QDate(day.year, day.month, day.day));
         pass.prepare();
         EXPECT_TRUE(pass.scan(table));
         EXPECT_EQ(pass.recordsCounted(), 8);

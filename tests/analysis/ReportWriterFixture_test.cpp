@@ -12,6 +12,7 @@
 #include <QImageReader>
 
 #include "analysis/ReportWriter.h"
+#include "base/Clock.h"
 #include "analysis/fixtures/report/EightQueryReport.h"
 #include "analysis/fixtures/report/ReportTestGrids.h"
 #include "logs/ClogImport.h"
@@ -37,7 +38,7 @@ TEST(EightQueryReport, PageByteForByteAndImageSizes)
     for (const TQueryRecord &r : test::eightQueryReport())
         list.push_back(copies.emplace_back(std::make_unique<TQueryObject>(r)).get());
     ReportOutput output;
-    output.reportDate = [] { return std::string("12/24/26"); };
+    const FixedClock fixed(QDate(2026, 12, 24));
     ReportRunSettings settings;
     settings.reportName = "Eight Queries";
     settings.outDir = dir.file("Eight Queries");

@@ -1,4 +1,5 @@
 #include "analysis/ReportWriter.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <QFileInfo>
 
 #include "analysis/fixtures/report/ReportTestGrids.h"
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "logs/LogTable.h"
 #include "support/TestSupport.h"
 
@@ -37,7 +38,6 @@ protected:
         if (!test::ensureGuiApplication())
             GTEST_SKIP() << "another test made a non-GUI application object";
         output.viewer = &viewer;
-        output.reportDate = [] { return std::string("12/24/26"); };
         output.ClearBeforeReport = true;
         const std::string path = dir.file("log.dbf");
         ASSERT_TRUE(LogTable::create(path));
@@ -90,6 +90,7 @@ protected:
         return writeReportRun(output, table, copies(records), s);
     }
 
+    const FixedClock fixed{QDate(2026, 12, 24)};
     test::TempDir dir;
     LogTable table;
     ReportOutput output;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "shell/Docs.h"
 #include "shell/FakeOpener.h"
 #include "shell/ShellOpen.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "logs/Errors.h"
+#include "base/Errors.h"
 #include "shell/EventPump.h"
-#include "shell/Guard.h"
+#include "base/Guard.h"
 #include "shell/FakeOpener.h"
 #include "shell/ShellOpen.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,5 @@
 #include "analysis/ui/ResultsWindow.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -17,9 +20,12 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "analysis/HtmlPage.h"
 #include "analysis/QueryObject.h"
 #include "analysis/ReportWriter.h"
+#include "analysis/StripSpaces.h"
 #include "analysis/ui/HtmlViewer.h"
+#include "base/Text.h"
 #include "logs/LogTable.h"
 #include "support/TestSupport.h"
 
@@ -32,7 +38,6 @@ class ResultsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        output.reportDate = [] { return std::string("12/24/26"); };
         const std::string path = dir.file("log.dbf");
         ASSERT_TRUE(LogTable::create(path));
         table.openPath(path);
@@ -63,7 +68,7 @@ protected:
         TQueryObject copy(query);
         ReportRunSettings s;
         s.reportName = report;
-        s.outDir = dir.file(report);
+        s.outDir = dir.file(pathOfName(report));
         writeReportRun(output, table, {&copy}, s);
     }
 
@@ -80,6 +85,7 @@ protected:
         return image;
     }
 
+    const FixedClock fixed{QDate(2026, 12, 24)};
     test::TempDir dir;
     LogTable table;
     ReportOutput output;
@@ -108,6 +114,82 @@ TEST_F(ResultsWindowTest, DesignControlsAndCaptions)
         left = b->x();
     }
     EXPECT_EQ(window.ClearBeforeReport->text(), "Clear Report Window Before Running Report or Query");
+}
+
+// The viewer is placed by its frame, as the main window is, at its design place and at saved bounds.
+struct PlacementCase {
+    const char *name;
+    WindowBounds saved;
+    QPoint frameAt;
+    QSize size;
+};
+
+class ViewerPlacementTest : public ResultsWindowTest, public testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(ViewerPlacementTest, FrameStandsWhereAsked)
+{
+    const PlacementCase &c = GetParam();
+    window.FormCreate(c.saved, true);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), c.frameAt);
+    EXPECT_EQ(window.pos(), c.frameAt);
+    EXPECT_EQ(window.size(), c.size);
+    window.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerPlacementTest,
+                         testing::Values(PlacementCase{"Design", {}, QPoint(10, 9), QSize(702, 374)},
+                                         PlacementCase{"Saved", {40, 50, 600, 300}, QPoint(50, 40), QSize(600, 300)}),
+                         [](const testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ResultsWindowTest, NarrowWindowKeepsEveryButtonWhole)
+{
+    window.FormCreate({40, 50, 200, 300}, true);
+    window.show();
+    window.resize(150, 300);
+    QApplication::processEvents();
+    EXPECT_GE(window.width(), window.minimumWidth());
+    const QRect panel = window.Panel1->rect();
+    for (QWidget *w : std::initializer_list<QWidget *>{window.OpenInBrowserButton, window.SaveAsButton,
+                                                         window.UploadViaFTPButton, window.ClearButton,
+                                                         window.ClearBeforeReport}) {
+        EXPECT_TRUE(panel.contains(w->geometry())) << w->objectName().toStdString();
+    }
+    EXPECT_GE(window.ClearBeforeReport->width(), window.ClearBeforeReport->sizeHint().width());
+    window.hide();
+}
+
+TEST_F(ResultsWindowTest, ReadOnlyPageShowsNoTextCursor)
+{
+    window.loadPageText("<p>Report</p>");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.ClearButton->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(window.HTMLViewer1->hasFocus());
+    const QImage unfocused = window.HTMLViewer1->viewport()->grab().toImage();
+    window.HTMLViewer1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.HTMLViewer1->hasFocus());
+    EXPECT_EQ(window.HTMLViewer1->viewport()->grab().toImage(), unfocused);
+    window.hide();
+}
+
+TEST_F(ResultsWindowTest, SaveDialogOffersEveryFile)
+{
+    QStringList filters;
+    window.chooseSaveFile = nullptr;
+    TResultsWindow viewer(output);   // with its own save dialog
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                filters = dialog->nameFilters();
+                dialog->reject();
+            }
+    });
+    viewer.SaveAsButtonClick();
+    EXPECT_EQ(filters, (QStringList{"HTML Documents (*.htm)", "All Files (*)"}));
 }
 
 TEST_F(ResultsWindowTest, FormCreateAppliesSavedBoundsUnlessLeftIsZero)
@@ -252,6 +334,89 @@ TEST_F(ResultsWindowTest, ShowReportViewerBringsItBack)
     ShowReportViewWindowClick(window);
     EXPECT_TRUE(window.isVisible());
 }
+
+TEST_F(ResultsWindowTest, PageTextIsReadOneCharacterAByte)
+{
+    // A trailing 0xE9 is a character, not an unfinished sequence; valid UTF-8 is two characters too.
+    for (const auto &[bytes, shown] : std::vector<std::pair<std::string, QString>>{
+             {"Caf\xE9", QStringLiteral("Caf\u00E9")},
+             {"Caf\xC3\xA9", QStringLiteral("Caf\u00C3\u00A9")},
+             {"\x80\xFF", QStringLiteral("\u0080\u00FF")}}) {
+        window.loadPageText(bytes);
+        EXPECT_EQ(window.HTMLViewer1->toPlainText(), shown);
+        const std::string file = dir.file("page.htm");
+        test::writeFile(file, "<B>" + bytes + "</B>");
+        window.loadPageFile(file);
+        EXPECT_EQ(window.HTMLViewer1->toPlainText(), shown);
+    }
+}
+
+// Report and query names are stored 8-bit text: every byte 0x80-0xFF, and a backslash, makes a file
+// whose name on disk is the name's text, through every writer, the viewer, Save as and Clear.
+struct EightBitName {
+    const char *name;
+    std::string report;
+    std::string query;
+};
+
+class EightBitNamesTest : public ResultsWindowTest, public testing::WithParamInterface<EightBitName> {
+protected:
+    // The file of a stored name in a folder.
+    static std::string fileIn(const std::string &folder, const std::string &storedName)
+    {
+        return folder + "/" + pathOfName(storedName);
+    }
+};
+
+TEST_P(EightBitNamesTest, NamesAreFileNamesThroughEveryWriter)
+{
+    const std::string report = GetParam().report;
+    TQueryRecord query = byFile(200);
+    query.Name = GetParam().query;
+    run(report, query);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+
+    const std::string folder = fileIn(dir.path(), report);
+    const std::string page = fileIn(folder, report + ".htm");
+    const std::string base = StripSpaces(query.Name);
+    EXPECT_EQ(output.LastReportFile, page);
+    EXPECT_TRUE(exists(page)) << page;
+    EXPECT_EQ(output.FilesUsedLB.entries(), (std::vector<std::string>{fileIn(folder, base + ".jpg"),
+                                                                      fileIn(folder, base + "b.jpg"),
+                                                                      fileIn(folder, base + "b.htm")}));
+    for (const std::string &f : output.FilesUsedLB.entries())
+        EXPECT_TRUE(QFileInfo(pathText(f)).isFile()) << f;
+
+    // The viewer shows the page with its image, found through the page's own link.
+    EXPECT_EQ(window.HTMLViewer1->currentFile(), pathText(page));
+    EXPECT_TRUE(window.HTMLViewer1->toPlainText().contains(latin1("Query: " + query.Name)));
+    EXPECT_EQ(shownImage(latin1(htmlLinkTarget(base + ".jpg"))).size(), QSize(200, 120));
+
+    // Save as into a folder of an 8-bit name: the page and every listed file arrive.
+    const std::string saved = fileIn(dir.path(), "saved\xE9");
+    ASSERT_TRUE(QDir().mkdir(pathText(saved)));
+    window.chooseSaveFile = [&] { return pathText(fileIn(saved, report + ".htm")); };
+    window.SaveAsButton->click();
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    EXPECT_EQ(test::readFile(fileIn(saved, report + ".htm")), test::readFile(page));
+    for (const std::string &name : {base + ".jpg", base + "b.jpg", base + "b.htm"})
+        EXPECT_EQ(test::readFile(fileIn(saved, name)), test::readFile(fileIn(folder, name))) << name;
+
+    // Clear leaves nothing behind but the report page.
+    window.ClearButton->click();
+    EXPECT_EQ(QDir(pathText(folder)).entryList(QDir::Files), QStringList{pathText(pathOfName(report + ".htm"))});
+}
+
+const EightBitName kEightBitNames[] = {
+    {"TrailingE9", "Caf\xE9", "Caf\xE9"},
+    {"LowestAndHighest", "\x80 \xFF", "\x80x\xFF"},
+    {"LooksLikeUtf8", "\xC3\xA9t\xE9", "Ann\xE9\xE9s"},
+    {"Backslash", "a\\b", "Top\\Files"},
+    {"LinkCharacters", "50% #1", "What? 100%: #2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, EightBitNamesTest, testing::ValuesIn(kEightBitNames),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel

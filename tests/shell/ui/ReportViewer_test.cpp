@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/QueryObject.h"
+#include "base/Clock.h"
 #include "analysis/ReportWriter.h"
 #include "analysis/ui/HtmlViewer.h"
 #include "analysis/ui/ResultsWindow.h"
@@ -44,7 +45,7 @@ protected:
         form().ImportCLOGFile(test::fixturePath("analysis/fixtures/query/small.clog"), dir.file("log.dbf"));
         ASSERT_TRUE(form().Table1.isOpen());
         ASSERT_EQ(form().Table1.recCount(), 9);
-        form().Output.reportDate = [] { return std::string("03/14/98"); };
+        const FixedClock fixed(QDate(1998, 3, 14));
         TQueryRecord r;
         r.Name = "Top Files";
         r.FirstBreakDown = "File";

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "shell/Guard.h"
+#include "base/Guard.h"
 
 #include <new>
 #include <stdexcept>

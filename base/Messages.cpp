@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 #include <cstdio>
 
@@ -8,6 +8,11 @@ namespace {
 class StderrSink final : public MessageSink {
 public:
     void showMessage(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool ask(const std::string &question) override
+    {
+        std::fprintf(stderr, "%s (answered Cancel)\n", question.c_str());
+        return false;
+    }
 };
 
 StderrSink defaultSink;

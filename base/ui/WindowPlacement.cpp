@@ -1,4 +1,4 @@
-#include "shell/ui/WindowPlacement.h"
+#include "base/ui/WindowPlacement.h"
 
 #include <QFont>
 #include <QGuiApplication>

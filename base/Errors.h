@@ -1,6 +1,6 @@
 #pragma once
 // Failures raised as exceptions: they end the current handler and are shown by the application's
-// error report (see shell/Messages.h). The message is the text the user sees.
+// error report (see base/Messages.h). The message is the text the user sees.
 #include <stdexcept>
 #include <string>
 
