@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -452,6 +453,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"AboutVisitCorvaleFails", "AboutBox/VisitCorvale", kCorvaleHomePage, 1,
                              buttonFailure(kCorvaleHomePage)}),
     [](const testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST_F(DocsWindowsTest, ButtonsShowTheirCaptionsWhole)
+{
+    writeHelp();
+    start();
+    docs().show();
+    about().show();
+    QApplication::processEvents();
+    for (QPushButton *b : {docs().VisitCorvale, about().VisitCorvale, about().Button1})
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->objectName().toStdString();
+    EXPECT_GE(about().PageControl1->tabBar()->tabRect(0).width(),
+              about().PageControl1->tabBar()->fontMetrics().horizontalAdvance("About Vantrel!"));
+    about().hide();
+    docs().hide();
+}
 
 } // namespace
 } // namespace vantrel
