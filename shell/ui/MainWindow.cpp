@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/HtmlViewer.h"
+#include "analysis/ui/QueryListView.h"
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
 #include "logs/ui/ImportProgress.h"
@@ -37,7 +38,7 @@
 #include "shell/TableView.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
-#include "shell/ui/DateDropDown.h"
+#include "base/ui/DateDropDown.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
@@ -387,7 +388,6 @@ void TForm1::buildQueryBuilderPage()
     AddQueryToReport = pushButton(page, "AddQueryToReport", "<< Add");
 
     AllQueriesLB = listBox(page, "AllQueriesLB");
-    AllQueriesLB->setSortingEnabled(true);
     BitBtn4 = pushButton(page, "BitBtn4", "New...");
     AllQueriesEdit = pushButton(page, "AllQueriesEdit", "Edit...");
     AllQueriesDelete = pushButton(page, "AllQueriesDelete", "Delete");
@@ -618,6 +618,10 @@ void TForm1::applyStartingStates()
 
 void TForm1::wireHandlers()
 {
+    AllQueriesView = new QueryListView(AllQueries, AllQueriesLB, BitBtn4, AllQueriesEdit, AllQueriesDelete,
+                                       AllQueriesRunQuery, this);
+    AllQueries.reportSelected = [this] { return !ReportsLB->selectedItems().isEmpty(); };
+    AllQueries.setAddQueryToReportEnabled = [this](bool on) { AddQueryToReport->setEnabled(on); };
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
     connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));

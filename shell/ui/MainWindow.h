@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/GlobalFilter.h"
+#include "analysis/QueryListCommands.h"
 #include "analysis/ReportOutput.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
@@ -33,6 +34,7 @@ class QToolButton;
 namespace vantrel {
 
 class LogTableModel;
+class QueryListView;
 class TDBNavigator;
 class TKSDropDown;
 
@@ -72,6 +74,8 @@ public:
     bool SkipLogNameCheck = false;
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
+    // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
+    QueryListCommands AllQueries{SkipQueryNameCheck};
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
     WindowBounds DocsBounds;                  // the documentation window's saved placement (Left 0: none)
     WindowBounds ResultsBounds;               // the Report Viewer's saved placement (Left 0: none)
@@ -121,6 +125,7 @@ public:
     QPushButton *AddQueryToReport;
     QListWidget *AllQueriesLB;
     QPushButton *BitBtn4, *AllQueriesEdit, *AllQueriesDelete, *AllQueriesRunQuery;
+    QueryListView *AllQueriesView;
 
     // ---- "Filter" ----
     QGroupBox *DatesGroup;

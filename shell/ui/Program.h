@@ -9,7 +9,9 @@ namespace vantrel {
 class TForm1;
 class TAboutBox;
 class TDocsBox;
+class TFilterWindowSetup;
 class TProgressWindow;
+class TQueryWindow;
 class TResultsWindow;
 class TImportProgress;
 class TTransferProgressWindow;
@@ -35,11 +37,11 @@ public:
     TDocsBox *DocsBox = nullptr;
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
-    // QueryWindow
+    TQueryWindow *QueryWindow = nullptr;
     TResultsWindow *ResultsWindow = nullptr;
     // LogFileSetupWindow
     TTransferProgressWindow *TransferProgressWindow = nullptr;
-    // FilterWindowSetup
+    TFilterWindowSetup *FilterWindowSetup = nullptr;
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;
 
     struct Step;

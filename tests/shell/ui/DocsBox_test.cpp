@@ -26,6 +26,7 @@
 #include "analysis/ui/HtmlViewer.h"
 #include "shell/Docs.h"
 #include "shell/FakeOpener.h"
+#include "analysis/ui/QueryWindow.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/MainWindow.h"
@@ -473,6 +474,32 @@ TEST_F(DocsWindowsTest, ButtonsShowTheirCaptionsWhole)
               about().PageControl1->tabBar()->fontMetrics().horizontalAdvance("About Vantrel!"));
     about().hide();
     docs().hide();
+}
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST_F(DocsWindowsTest, QueryEditorsHelpButtonShowsItsPageOrNothing)
+{
+    writeHelp();
+    start();
+    ASSERT_NE(windows->QueryWindow, nullptr);
+    docs().OpenSection("host.htm");
+    windows->QueryWindow->DocsButton->click();
+    EXPECT_TRUE(docs().isVisible());
+    EXPECT_EQ(shown(), "queries.htm");
+    docs().hide();
+
+    // Without the page: the failure is shown, and the documentation window neither changes nor comes up.
+    fs::remove(home.file("help/queries.htm"));
+    docs().OpenSection("host.htm");
+    windows->QueryWindow->DocsButton->click();
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Can't locate file: " + home.path() + "/help/Queries.htm"});
+    EXPECT_FALSE(docs().isVisible());
+    EXPECT_EQ(shown(), "host.htm");
 }
 
 } // namespace

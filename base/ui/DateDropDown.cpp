@@ -1,4 +1,4 @@
-#include "shell/ui/DateDropDown.h"
+#include "base/ui/DateDropDown.h"
 
 #include <QCalendarWidget>
 #include <QDate>
