@@ -23,7 +23,7 @@
 #include "base/Guard.h"
 #include "base/Messages.h"
 #include "base/Text.h"
-#include "base/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "base/ui/WindowPlacement.h"
 
 namespace vantrel {

@@ -38,7 +38,7 @@
 #include "shell/TableView.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
-#include "base/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"

@@ -22,7 +22,7 @@
 #include "analysis/QueriesFile.h"
 #include "analysis/ui/FilterWindowSetup.h"
 #include "analysis/ui/QueryWindow.h"
-#include "base/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
