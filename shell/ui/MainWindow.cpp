@@ -39,8 +39,10 @@
 #include "base/Guard.h"
 #include "base/Text.h"
 #include "shell/TableView.h"
+#include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
 #include "analysis/ui/DateDropDown.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"
@@ -649,6 +651,8 @@ void TForm1::wireHandlers()
     AllQueries.setAddQueryToReportEnabled = [this](bool on) { Reports.setAddQueryToReportEnabled(on); };
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
+    connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));
+    connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
 
     // The Filter page loses the focus when it moves from a control on it to one outside it, or when
     // another page is brought up while a control on it had the focus.
@@ -860,6 +864,20 @@ void TForm1::ActivateFilteringButtonClick()
 {
     RefilterNeeded = true;
     UpdateDatabaseFilter();
+}
+
+// ---- the documentation and About windows ----
+
+void TForm1::AboutClick()
+{
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->AboutBox)
+        w->AboutBox->exec();
+}
+
+void TForm1::DocsButtonClick()
+{
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->DocsBox)
+        ShowDocsBox(*w->DocsBox);
 }
 
 // ---- the Report Viewer ----

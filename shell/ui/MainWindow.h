@@ -79,6 +79,7 @@ public:
     // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
     QueryListCommands AllQueries{SkipQueryNameCheck};
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
+    WindowBounds DocsBounds;                  // the documentation window's saved placement (Left 0: none)
     WindowBounds ResultsBounds;               // the Report Viewer's saved placement (Left 0: none)
     bool SavedClearBeforeReport = true;       // the Report Viewer's saved clear-before-run choice
     std::string ProductWebAddress = kDefaultProductWebAddress;
@@ -158,6 +159,10 @@ public:
     void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
+    // Shows the About window and waits until it is closed.
+    void AboutClick();
+    // Shows the documentation window with whatever page it holds, in front of the others.
+    void DocsButtonClick();
     // Brings up the Report Viewer with whatever it holds.
     void ShowReportViewWindowClick();
     // The state of the Filter page, and setting it (settings at start-up).
