@@ -99,9 +99,8 @@ int main(int argc, char **argv)
     try {
         if (!clog.empty()) {
             LogTable fresh;
-            ImportHost importHost;
             bench::Stopwatch importTime;
-            ImportCLOGFile(importHost, fresh, clog, path);
+            ImportCLOGFile(fresh, clog, path);
             if (!fresh.isOpen())
                 throw std::runtime_error("cannot create " + path);
             std::printf("import             %.3f s\n", importTime.seconds());

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace vantrel {
 
+class Session;
 class THtmlViewer;
 
 // Saved placement of a window: Top, Left, Width and Height; a Left of 0 means nothing was saved.
@@ -29,7 +30,8 @@ struct WindowBounds {
 class TResultsWindow : public QWidget, public ReportViewer {
     Q_OBJECT
 public:
-    explicit TResultsWindow(ReportOutput &output, QWidget *parent = nullptr);
+    // Save as, Upload and Clear are refused while the session runs a long operation.
+    TResultsWindow(ReportOutput &output, Session &session, QWidget *parent = nullptr);
     ~TResultsWindow() override;
 
     // Creation handler: the saved bounds (when their Left is not 0) and the saved clear choice.
@@ -69,6 +71,7 @@ private:
     QString runSaveDialog();
 
     ReportOutput &output_;
+    Session &session_;
 };
 
 // The main window's "Show Report Viewer" button: brings the viewer up with whatever it holds.

@@ -16,6 +16,8 @@ LogTableModel::LogTableModel(LogTable &table, QObject *parent) : QAbstractTableM
     columns_ = table_.fieldCount();
 }
 
+bool LogTableModel::changeRefused() const { return refuseChange && refuseChange(); }
+
 LogTableModel::~LogTableModel() { table_.removeListener(listener_); }
 
 int LogTableModel::rowCount(const QModelIndex &parent) const
@@ -85,7 +87,7 @@ QVariant LogTableModel::data(const QModelIndex &index, int role) const
 
 bool LogTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.column() >= kFieldCount)
+    if (!index.isValid() || role != Qt::EditRole || index.column() >= kFieldCount || changeRefused())
         return false;
     const std::string bytes = latin1Bytes(value.toString());
     const std::string_view text(bytes);
@@ -262,7 +264,7 @@ bool LogTableModel::atLast() const
 
 void LogTableModel::insert()
 {
-    if (!table_.isOpen())
+    if (!table_.isOpen() || changeRefused())
         return;
     leaveInsert();
     changing_ = true;
@@ -277,7 +279,7 @@ void LogTableModel::insert()
 
 void LogTableModel::post()
 {
-    if (!inserting_)
+    if (!inserting_ || changeRefused())
         return;
     // Drop the insert row first: the append then arrives as an ordinary new row.
     const Record record = insertBuffer_;
@@ -310,6 +312,8 @@ void LogTableModel::cancel()
 
 void LogTableModel::remove()
 {
+    if (changeRefused())
+        return;
     if (inserting_) {
         cancel();
         return;

@@ -25,6 +25,7 @@
 #include "analysis/ui/HtmlViewer.h"
 #include "base/Text.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -87,7 +88,8 @@ protected:
     test::TempDir dir;
     LogTable table;
     ReportOutput output;
-    TResultsWindow window{output};
+    Session session;
+    TResultsWindow window{output, session};
     test::RecordedMessages messages;
 };
 
