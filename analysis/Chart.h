@@ -107,6 +107,8 @@ struct ChartSpec {
     ChartPanel panel;
     ChartFrame frame;
     int bottomWallSize = 1;  // thickness of the floor in 3-D
+    // The legend names the series, or a pie's slices with their values and shares; a line or bar
+    // chart of one series has none, since its category axis names the points.
     bool legendVisible = true;
     ChartFooter footer;
 

@@ -59,9 +59,13 @@ bool appendDatePart(const GlobalFilterPage &page, const CivilDate &today, std::s
         return true;
     }
     case FilterDates::Custom: {
-        std::string from, to;
-        if (!quoteLiteral(page.customFrom, from) || !quoteLiteral(page.customTo, to))
+        const std::optional<CivilDate> first = dateEditDate(page.customFrom);
+        const std::optional<CivilDate> last = dateEditDate(page.customTo);
+        if (!first || !last)
             return false;
+        std::string from, to;
+        quoteLiteral(formatMdy(*first), from);
+        quoteLiteral(formatMdy(*last), to);
         out += "((ctod(date) >= ctod(" + from + ")) .AND. (ctod(date) <= ctod(" + to + ")))";
         return true;
     }
@@ -89,6 +93,18 @@ bool quoteLiteral(std::string_view text, std::string &out)
     out += text;
     out += close;
     return true;
+}
+
+std::optional<CivilDate> dateEditDate(std::string_view text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != '_')
+            digits += c;
+    const std::optional<int64_t> value = parseMdy(digits);
+    if (!value)
+        return std::nullopt;
+    return fromDateValue(*value);
 }
 
 CivilDate relativeDateBound(FilterDates choice, const CivilDate &today)

@@ -4,8 +4,10 @@
 //
 // Every literal is delimited by a character it does not contain ("...", then '...', then [...]), so no
 // criterion text can change the structure of the expression. A criterion whose text contains all three
-// closing delimiters cannot be written at all; the page then gives no filter and "Filtering off".
+// closing delimiters cannot be written at all; the page then gives no filter and "Filtering off". So
+// does a custom date range whose bounds are not both dates: the bounds are written as MM/DD/YY.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,11 @@ inline constexpr std::string_view kFilteringOff = "Filtering off";
 
 // The expression and label for a page state, the relative bounds counted back from today.
 GlobalFilter buildGlobalFilter(const GlobalFilterPage &page, const CivilDate &today);
+
+// The date a date edit's text names: the edit keeps places left open as "_" ("3_/1_/24" is 3 January
+// 2024), so those are dropped before the text is read as month/day/year. None for a text that is not a
+// date (a blank edit included).
+std::optional<CivilDate> dateEditDate(std::string_view text);
 
 // The lower bound of the relative date choices (LastMonth, LastWeek, LastDay) for today.
 CivilDate relativeDateBound(FilterDates choice, const CivilDate &today);

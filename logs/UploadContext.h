@@ -20,6 +20,7 @@ struct UploadDefaults {
     std::string fileName = "report.htm";
     std::string userName;
     std::string password;
+    friend bool operator==(const UploadDefaults &, const UploadDefaults &) = default;
 };
 
 class UploadContext {

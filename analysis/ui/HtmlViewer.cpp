@@ -16,7 +16,9 @@ THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    // Text is selected with the mouse and links are followed; a read-only page has no text cursor to
+    // move, so none blinks in it.
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
     QFont normal(QStringLiteral("Times New Roman"));
     normal.setStyleHint(QFont::Serif);
     normal.setPointSize(12);

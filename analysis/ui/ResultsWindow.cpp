@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analysis/ReportWriter.h"
 #include "analysis/ui/HtmlViewer.h"
@@ -39,10 +40,13 @@ TResultsWindow::TResultsWindow(ReportOutput &output, Session &session, QWidget *
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Report Viewer"));
-    setGeometry(10, 9, 702, 374);
+    // Placed by its frame, as the main window is: the title bar stays on the screen.
+    move(10, 9);
+    resize(702, 374);
 
     HTMLViewer1 = new THtmlViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setAccessibleName(QStringLiteral("Report page"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -59,6 +63,13 @@ TResultsWindow::TResultsWindow(ReportOutput &output, Session &session, QWidget *
     ClearBeforeReport->setObjectName(QStringLiteral("ClearBeforeReport"));
     ClearBeforeReport->setGeometry(8, 8 + kButtonHeight + 6, 4 * kButtonWidth + 3 * 8, 20);
     ClearBeforeReport->setChecked(output_.ClearBeforeReport);
+    // The buttons stand at fixed places: the window is never narrower than the row they make, nor
+    // than the check box's caption below them.
+    const int buttonRow = ClearButton->geometry().right() + 1 + 8;
+    const int checkRow = 8 + ClearBeforeReport->sizeHint().width() + 8;
+    ClearBeforeReport->resize(std::max(ClearBeforeReport->width(), ClearBeforeReport->sizeHint().width()),
+                              ClearBeforeReport->height());
+    setMinimumWidth(std::max(buttonRow, checkRow));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,8 +95,10 @@ TResultsWindow::~TResultsWindow()
 
 void TResultsWindow::FormCreate(const WindowBounds &saved, bool savedClearBeforeReport)
 {
-    if (saved.Left != 0)
-        setGeometry(saved.Left, saved.Top, saved.Width, saved.Height);
+    if (saved.Left != 0) {
+        move(saved.Left, saved.Top);
+        resize(saved.Width, saved.Height);
+    }
     ClearBeforeReport->setChecked(savedClearBeforeReport);
     output_.ClearBeforeReport = savedClearBeforeReport;
 }
@@ -109,7 +122,8 @@ QString TResultsWindow::runSaveDialog()
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setNameFilters({QStringLiteral("HTML Documents (*.htm)"), QStringLiteral("All Files (*.*)")});
+    // "*" and not "*.*": file names without a dot are files here too.
+    SaveDialog1.setNameFilters({QStringLiteral("HTML Documents (*.htm)"), QStringLiteral("All Files (*)")});
     SaveDialog1.setDefaultSuffix(QStringLiteral("htm"));
     if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
         return QString();

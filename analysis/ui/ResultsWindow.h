@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "analysis/ReportOutput.h"
+#include "shell/Settings.h"
 
 class QCheckBox;
 class QDialog;
@@ -19,14 +20,6 @@ namespace vantrel {
 class Session;
 class THtmlViewer;
 
-// Saved placement of a window: Top, Left, Width and Height; a Left of 0 means nothing was saved.
-struct WindowBounds {
-    int Top = 0;
-    int Left = 0;
-    int Width = 0;
-    int Height = 0;
-};
-
 class TResultsWindow : public QWidget, public ReportViewer {
     Q_OBJECT
 public:
@@ -34,7 +27,8 @@ public:
     TResultsWindow(ReportOutput &output, Session &session, QWidget *parent = nullptr);
     ~TResultsWindow() override;
 
-    // Creation handler: the saved bounds (when their Left is not 0) and the saved clear choice.
+    // Creation handler: the saved bounds (when their Left is not 0: a Left of 0 means nothing was saved)
+    // and the saved clear choice.
     void FormCreate(const WindowBounds &saved, bool savedClearBeforeReport);
 
     // ---- ReportViewer ----

@@ -28,6 +28,7 @@ TProgressWindow::TProgressWindow(Session &session, QWidget *parent)
     Label3->setObjectName(QStringLiteral("Label3"));
     Progress1 = new QProgressBar(this);
     Progress1->setObjectName(QStringLiteral("Progress1"));
+    Progress1->setAccessibleName(QStringLiteral("Progress"));
     Progress1->setRange(0, 100);
     Progress1->setValue(0);
     Progress1->setTextVisible(false);

@@ -97,6 +97,7 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kInfo[i].name));
         b->setToolTip(QString::fromLatin1(kInfo[i].hint));
+        b->setAccessibleName(QString::fromLatin1(kInfo[i].hint));
         b->setIcon(glyph(Button(i), palette().color(QPalette::ButtonText)));
         b->setFixedSize(25, 23);
         b->setAutoRaise(false);

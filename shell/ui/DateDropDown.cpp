@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/GlobalFilter.h"
 #include "logs/Dates.h"
 #include "base/Clock.h"
 #include "base/Guard.h"
@@ -18,11 +19,8 @@ namespace {
 QDate editDate(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
-    const std::optional<int64_t> value = parseMdy(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (!value)
-        return {};
-    const CivilDate date = fromDateValue(*value);
-    return QDate(date.year, date.month, date.day);
+    const std::optional<CivilDate> date = dateEditDate(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return date ? QDate(date->year, date->month, date->day) : QDate();
 }
 
 QString editText(const QDate &date)
@@ -49,12 +47,14 @@ TKSDropDown::TKSDropDown(QWidget *parent) : QWidget(parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
     }
-    up_->setToolTip(QString());
+    up_->setAccessibleName(QStringLiteral("Next day"));
+    down_->setAccessibleName(QStringLiteral("Previous day"));
     drop_ = new QToolButton(this);
     drop_->setObjectName(QStringLiteral("dropButton"));
     drop_->setArrowType(Qt::DownArrow);
     drop_->setFixedWidth(17);
     drop_->setFocusPolicy(Qt::NoFocus);
+    drop_->setAccessibleName(QStringLiteral("Choose the date from a calendar"));
 
     auto *spin = new QVBoxLayout;
     spin->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +71,7 @@ TKSDropDown::TKSDropDown(QWidget *parent) : QWidget(parent)
 
     popup_ = new QWidget(this, Qt::Popup);
     calendar_ = new QCalendarWidget(popup_);
+    calendar_->setAccessibleName(QStringLiteral("Calendar"));
     calendar_->setGridVisible(true);
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     auto *popupLayout = new QVBoxLayout(popup_);

@@ -12,13 +12,16 @@ LogTableModel::LogTableModel(LogTable &table, QObject *parent) : QAbstractTableM
 {
     setObjectName(QStringLiteral("DataSource1"));
     listener_ = table_.addListener([this](LogTable::Change change, int64_t recno) { onTableChange(int(change), recno); });
-    rows_ = int(table_.count());
+    records_ = table_.count();
+    rows_ = viewRows(records_);
     columns_ = table_.fieldCount();
 }
 
 bool LogTableModel::changeRefused() const { return refuseChange && refuseChange(); }
 
 LogTableModel::~LogTableModel() { table_.removeListener(listener_); }
+
+int LogTableModel::viewRows(int64_t records) { return int(std::clamp<int64_t>(records, 0, kMaxViewRows)); }
 
 int LogTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -133,14 +136,17 @@ void LogTableModel::onTableChange(int change, int64_t recno)
         reset();
         return;
     case LogTable::Change::Appended: {
-        const int count = int(table_.count());
-        if (count == rows_ + 1 && !inserting_ && table_.isVisible(recno)) {
-            changing_ = true;
-            beginInsertRows(QModelIndex(), rows_, rows_);
-            rows_ = count;
-            endInsertRows();
-            changing_ = false;
-        } else if (count != rows_) {
+        const int64_t count = table_.count();
+        if (count == records_ + 1 && !inserting_ && table_.isVisible(recno)) {
+            records_ = count;
+            if (viewRows(count) != rows_) {
+                changing_ = true;
+                beginInsertRows(QModelIndex(), rows_, rows_);
+                rows_ = viewRows(count);
+                endInsertRows();
+                changing_ = false;
+            }
+        } else if (count != records_) {
             reset();
             return;
         }
@@ -148,11 +154,11 @@ void LogTableModel::onTableChange(int change, int64_t recno)
         return;
     }
     case LogTable::Change::Changed: {
-        if (int(table_.count()) != rows_) {
+        if (table_.count() != records_) {
             reset();
             return;
         }
-        if (table_.isVisible(recno)) {
+        if (table_.isVisible(recno) && table_.ordinalOf(recno) < rows_) {
             const int row = int(table_.ordinalOf(recno));
             if (row >= cacheStart_ && row < cacheStart_ + int(cache_.size()))
                 cache_[size_t(row - cacheStart_)].second = table_.read(recno);
@@ -172,12 +178,26 @@ void LogTableModel::reset()
     insertModified_ = false;
     cache_.clear();
     cacheStart_ = 0;
-    rows_ = int(table_.count());
+    records_ = table_.count();
+    rows_ = viewRows(records_);
     columns_ = table_.fieldCount();
+    showFirstIfCurrentHidden();
     endResetModel();
     changing_ = false;
     emit currentMoved(currentRow());
     emit dataChange();
+}
+
+void LogTableModel::showFirstIfCurrentHidden()
+{
+    // A filter or an edit that takes the current record out of view makes the first visible record
+    // current, as a filtered dataset does; with none visible there is no current record.
+    if (!table_.isOpen())
+        return;
+    const int64_t recno = table_.current();
+    if (recno != 0 && table_.isVisible(recno))
+        return;
+    table_.go(records_ > 0 ? table_.visibleAt(0) : 0);
 }
 
 int LogTableModel::currentRow() const
@@ -187,7 +207,8 @@ int LogTableModel::currentRow() const
     const int64_t recno = table_.current();
     if (recno == 0 || !table_.isVisible(recno))
         return -1;
-    return int(table_.ordinalOf(recno));
+    const int64_t ordinal = table_.ordinalOf(recno);
+    return ordinal < rows_ ? int(ordinal) : -1;
 }
 
 void LogTableModel::moved()
@@ -252,14 +273,18 @@ void LogTableModel::last()
 
 bool LogTableModel::atFirst() const
 {
-    const int row = currentRow();
-    return row <= 0 && !inserting_;
+    if (inserting_)
+        return false;
+    const int64_t recno = table_.current();
+    return recno == 0 || !table_.isVisible(recno) || table_.ordinalOf(recno) == 0;
 }
 
 bool LogTableModel::atLast() const
 {
-    const int row = currentRow();
-    return inserting_ || row < 0 || row >= rows_ - 1;
+    if (inserting_)
+        return true;
+    const int64_t recno = table_.current();
+    return recno == 0 || !table_.isVisible(recno) || table_.ordinalOf(recno) >= records_ - 1;
 }
 
 void LogTableModel::insert()

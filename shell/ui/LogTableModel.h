@@ -62,6 +62,12 @@ public:
 
     // Rows of the cached window (for tests and benchmarks).
     static constexpr int kCacheRows = 256;
+    // The most rows the grid is given: its header keeps every row's position in pixels as an int, so
+    // rows times the row height must stay below 2^31. Records past it are counted, reached by the
+    // navigator and named in the status line, but have no row in the grid.
+    static constexpr int kMaxViewRows = (1 << 25) - 1;
+    // The grid's row count for a number of visible records.
+    static int viewRows(int64_t records);
     int64_t recordsRead() const { return recordsRead_; }
 
 signals:
@@ -79,10 +85,12 @@ private:
     void leaveInsert();
     void dropInsertRow();
     void moved();
+    void showFirstIfCurrentHidden();
 
     LogTable &table_;
     int listener_ = 0;
-    int rows_ = 0;          // visible records, as last told to the view
+    int64_t records_ = 0;   // visible records, as last told to the view
+    int rows_ = 0;          // the view's rows for them (viewRows)
     int columns_ = 0;
     bool inserting_ = false;
     bool changing_ = false;   // rows are being added or removed: the view's moves are not ours to follow

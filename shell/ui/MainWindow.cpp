@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -80,9 +81,11 @@ QPushButton *pushButton(QWidget *parent, const char *name, const char *caption, 
     return b;
 }
 
-QToolButton *arrowButton(QWidget *parent, const char *name, bool up)
+// A small button with an arrow and no caption: its accessible name says what it does.
+QToolButton *arrowButton(QWidget *parent, const char *name, bool up, const char *description)
 {
     auto *b = named(new QToolButton(parent), name);
+    b->setAccessibleName(QString::fromLatin1(description));
     b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
     b->setFixedSize(20, 20);
     return b;
@@ -105,6 +108,19 @@ QComboBox *pickList(QWidget *parent, const char *name, const std::array<std::str
         combo->addItem(latin1(item));
     combo->setCurrentIndex(-1);
     return combo;
+}
+
+// A caption over a control: the label is the control's buddy, and the control takes its text as its
+// accessible name (lists do not look for a buddy themselves).
+QLabel *captionOf(QWidget *buddy, const char *text, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromLatin1(text), parent);
+    label->setBuddy(buddy);
+    QString name = label->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    buddy->setAccessibleName(name);
+    return label;
 }
 
 QFrame *bevel(QWidget *parent, const char *name)
@@ -151,6 +167,18 @@ bool within(const QWidget *widget, const QWidget *ancestor)
 }
 
 } // namespace
+
+QString TPathLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void TPathLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
+}
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
@@ -234,7 +262,7 @@ void TForm1::buildBands()
     StatusBevel = bevel(this, "StatusBevel");
     ShowReportViewWindow = pushButton(StatusBevel, "ShowReportViewWindow", "Show Report Viewer");
     CurDBLabel = named(new QLabel(QStringLiteral("Current Database:"), StatusBevel), "CurDBLabel");
-    DatabaseNameLabel = named(new QLabel(QString::fromLatin1(kNoDatabase), StatusBevel), "DatabaseNameLabel");
+    DatabaseNameLabel = named(new TPathLabel(QString::fromLatin1(kNoDatabase), StatusBevel), "DatabaseNameLabel");
     DatabaseNameLabel->setTextFormat(Qt::PlainText);
     DatabaseNameLabel->setMinimumWidth(60);
     DatabaseNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -276,8 +304,8 @@ void TForm1::buildLogFilesPage()
 {
     QWidget *page = TabSheet1;
     LogLB = listBox(page, "LogLB");
-    LogUp = arrowButton(page, "LogUp", true);
-    LogDown = arrowButton(page, "LogDown", false);
+    LogUp = arrowButton(page, "LogUp", true, "Move the selected log up");
+    LogDown = arrowButton(page, "LogDown", false, "Move the selected log down");
     NewLog = pushButton(page, "NewLog", "New...");
     EditLog = pushButton(page, "EditLog", "Edit...");
     DeleteLog = pushButton(page, "DeleteLog", "Delete");
@@ -288,8 +316,8 @@ void TForm1::buildLogFilesPage()
                                          "Opens database from disk without updating from remote server or local "
                                          "clog file");
     ReportsNameLB = listBox(page, "ReportsNameLB");
-    ReportsByNameUp = arrowButton(page, "ReportsByNameUp", true);
-    ReportsByNameDown = arrowButton(page, "ReportsByNameDown", false);
+    ReportsByNameUp = arrowButton(page, "ReportsByNameUp", true, "Move the selected report up");
+    ReportsByNameDown = arrowButton(page, "ReportsByNameDown", false, "Move the selected report down");
     ReportsByNameRunReport = pushButton(page, "ReportsByNameRunReport", "Run Report");
 
     LogLB->setFixedSize(270, 200);
@@ -303,7 +331,7 @@ void TForm1::buildLogFilesPage()
     auto *left = new QGridLayout;
     left->setHorizontalSpacing(4);
     left->setVerticalSpacing(6);
-    left->addWidget(new QLabel(QStringLiteral("Log Files:"), page), 0, 0);
+    left->addWidget(captionOf(LogLB, "Log Files:", page), 0, 0);
     left->addWidget(LogLB, 1, 0);
     left->addLayout(upDownColumn(LogUp, LogDown), 1, 1);
     auto *logButtons = new QHBoxLayout;
@@ -319,7 +347,7 @@ void TForm1::buildLogFilesPage()
     auto *right = new QGridLayout;
     right->setHorizontalSpacing(4);
     right->setVerticalSpacing(6);
-    right->addWidget(new QLabel(QStringLiteral("Reports:"), page), 0, 0);
+    right->addWidget(captionOf(ReportsNameLB, "Reports:", page), 0, 0);
     right->addWidget(ReportsNameLB, 1, 0);
     right->addLayout(upDownColumn(ReportsByNameUp, ReportsByNameDown), 1, 1);
     right->addLayout(row({ReportsByNameRunReport}), 2, 0);
@@ -343,17 +371,18 @@ void TForm1::buildQueryBuilderPage()
 {
     QWidget *page = TabSheet2;
     ReportsLB = listBox(page, "ReportsLB");
-    ReportUp = arrowButton(page, "ReportUp", true);
-    ReportDown = arrowButton(page, "ReportDown", false);
+    ReportUp = arrowButton(page, "ReportUp", true, "Move the selected report up");
+    ReportDown = arrowButton(page, "ReportDown", false, "Move the selected report down");
     ReportsAdd = pushButton(page, "ReportsAdd", "Add");
     ChangeReport = pushButton(page, "ChangeReport", "Change");
     DeleteReport = pushButton(page, "DeleteReport", "Delete");
     ReportNameEdit = named(new QLineEdit(page), "ReportNameEdit");
+    ReportNameEdit->setAccessibleName(QStringLiteral("Report name"));
     RunReport = pushButton(page, "RunReport", "Run Report");
 
     QueriesLB = listBox(page, "QueriesLB");
-    ReportQueriesUp = arrowButton(page, "ReportQueriesUp", true);
-    ReportQueriesDown = arrowButton(page, "ReportQueriesDown", false);
+    ReportQueriesUp = arrowButton(page, "ReportQueriesUp", true, "Move the selected query of the report up");
+    ReportQueriesDown = arrowButton(page, "ReportQueriesDown", false, "Move the selected query of the report down");
     ReportQueryDelete = pushButton(page, "ReportQueryDelete", "Delete Query");
     RunReportQueryButton = pushButton(page, "RunReportQueryButton", "Run Query");
     AddQueryToReport = pushButton(page, "AddQueryToReport", "<< Add");
@@ -379,7 +408,7 @@ void TForm1::buildQueryBuilderPage()
     auto *reports = new QGridLayout;
     reports->setHorizontalSpacing(4);
     reports->setVerticalSpacing(6);
-    reports->addWidget(new QLabel(QStringLiteral("Reports:"), page), 0, 0);
+    reports->addWidget(captionOf(ReportsLB, "Reports:", page), 0, 0);
     reports->addWidget(ReportsLB, 1, 0);
     reports->addLayout(upDownColumn(ReportUp, ReportDown), 1, 1);
     auto *reportButtons = new QHBoxLayout;
@@ -395,7 +424,7 @@ void TForm1::buildQueryBuilderPage()
     auto *queries = new QGridLayout;
     queries->setHorizontalSpacing(4);
     queries->setVerticalSpacing(6);
-    queries->addWidget(new QLabel(QStringLiteral("Queries in Report:"), page), 0, 0);
+    queries->addWidget(captionOf(QueriesLB, "Queries in Report:", page), 0, 0);
     queries->addWidget(QueriesLB, 1, 0);
     queries->addLayout(upDownColumn(ReportQueriesUp, ReportQueriesDown), 1, 1);
     auto *queryButtons = new QHBoxLayout;
@@ -408,7 +437,7 @@ void TForm1::buildQueryBuilderPage()
     auto *all = new QGridLayout;
     all->setHorizontalSpacing(4);
     all->setVerticalSpacing(6);
-    all->addWidget(new QLabel(QStringLiteral("All Queries:"), page), 0, 0);
+    all->addWidget(captionOf(AllQueriesLB, "All Queries:", page), 0, 0);
     all->addWidget(AllQueriesLB, 1, 0);
     auto *allButtons = new QHBoxLayout;
     allButtons->setSpacing(3);
@@ -467,6 +496,12 @@ void TForm1::buildFilterPage()
         rowField_[k] = *fields[k] = pickList(page, fieldNames[k], kGlobalFilterFields);
         rowOperator_[k] = *operators[k] = pickList(page, operatorNames[k], kFilterOperators);
         rowText_[k] = *texts[k] = named(new QLineEdit(page), textNames[k]);
+        // One column caption stands over four rows: each control says which row it is in.
+        const QString n = QString::number(k + 1);
+        rowOn_[k]->setAccessibleName(QStringLiteral("Use criterion ") + n);
+        rowField_[k]->setAccessibleName(QStringLiteral("Field of criterion ") + n);
+        rowOperator_[k]->setAccessibleName(QStringLiteral("Operator of criterion ") + n);
+        rowText_[k]->setAccessibleName(QStringLiteral("Text of criterion ") + n);
         rowField_[k]->setFixedWidth(110);
         rowOperator_[k]->setFixedWidth(120);
         rowText_[k]->setFixedWidth(200);
@@ -477,6 +512,7 @@ void TForm1::buildFilterPage()
         criteria->addWidget(rowText_[k], r, 3);
         if (k < 3) {
             conjunction_[k] = *joiners[k] = pickList(page, joinerNames[k], kFilterConjunctions);
+            conjunction_[k]->setAccessibleName(QStringLiteral("Joins criterion %1 to those before it").arg(k + 2));
             conjunction_[k]->setFixedWidth(64);
             criteria->addWidget(conjunction_[k], r, 4);
         }
@@ -491,6 +527,9 @@ void TForm1::buildFilterPage()
     CustomDateTypeCB = named(new QRadioButton(DatesGroup), "CustomDateTypeCB");
     KSDropDown1 = named(new TKSDropDown(DatesGroup), "KSDropDown1");
     KSDropDown2 = named(new TKSDropDown(DatesGroup), "KSDropDown2");
+    CustomDateTypeCB->setAccessibleName(QStringLiteral("Dates from and to"));
+    KSDropDown1->lineEdit()->setAccessibleName(QStringLiteral("From date"));
+    KSDropDown2->lineEdit()->setAccessibleName(QStringLiteral("To date"));
     KSDropDown1->setFixedWidth(100);
     KSDropDown2->setFixedWidth(100);
     AllDateTypeCB->setChecked(true);
@@ -541,6 +580,7 @@ void TForm1::buildLogDatabasePage()
         pushButton(page, "ResolveIPAddressesButton", "Get Host Names for IP Addresses",
                    "Converts the numeric IP addresses of the clients in the database into host names");
     DBGrid1 = named(new QTableView(page), "DBGrid1");
+    DBGrid1->setAccessibleName(QStringLiteral("Records of the log database"));
     DBGrid1->setModel(DataSource1);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -552,6 +592,7 @@ void TForm1::buildLogDatabasePage()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->installEventFilter(this);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(16);
@@ -599,6 +640,7 @@ void TForm1::wireHandlers()
             }));
 
     connect(DataSource1, &LogTableModel::dataChange, this, guardedSlot([this] { DataSource1DataChange(); }));
+    connect(DataSource1, &QAbstractItemModel::modelReset, this, guardedSlot([this] { showTableName(); }));
     connect(DataSource1, &LogTableModel::currentMoved, this, guardedSlot([this](int row) { followDataSource(row); }));
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             guardedSlot([this](const QModelIndex &current, const QModelIndex &) {
@@ -632,6 +674,13 @@ void TForm1::SizeGridColumns()
     const std::vector<int> widths = gridColumnWidths(Table1);
     for (size_t i = 0; i < widths.size(); ++i)
         DBGrid1->setColumnWidth(int(i), widths[i]);
+    // The sizing leaves the table a few records in: the grid still shows it from its first row, with
+    // the current record in sight.
+    DBGrid1->scrollToTop();
+    if (DBGrid1->isVisible())
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    else
+        gridScrollPending_ = true;
 }
 
 void TForm1::DataSource1DataChange()
@@ -658,8 +707,29 @@ void TForm1::followDataSource(int row)
     const QModelIndex current = DBGrid1->currentIndex();
     const QModelIndex target = DataSource1->index(row, current.isValid() ? current.column() : 0);
     DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    DBGrid1->scrollTo(target);
+    // A grid that is not on screen has no true viewport to scroll in: it scrolls once it is shown.
+    if (DBGrid1->isVisible())
+        DBGrid1->scrollTo(target);
+    else
+        gridScrollPending_ = true;
     syncingGrid_ = false;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::Show && gridScrollPending_) {
+        gridScrollPending_ = false;
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showTableName()
+{
+    const std::string path = Table1.path();
+    const QString name = Table1.isOpen() ? pathText(path) : QString::fromLatin1(kNoDatabase);
+    DatabaseNameLabel->setText(name);
+    DatabaseNameLabel->setToolTip(Table1.isOpen() ? name : QString());
 }
 
 void TForm1::openLogTable(const std::string &path)
@@ -669,13 +739,21 @@ void TForm1::openLogTable(const std::string &path)
     const std::string previous = Table1.path();
     try {
         Table1.openPath(path);
-    } catch (const TableError &) {
-        // The table open before stays the open one.
-        if (!previous.empty() && Table1.path() != previous)
-            guarded([&] { Table1.openPath(previous); });
+    } catch (...) {
+        // The table open before stays the open one where it can be opened again; the failure of the
+        // open is the one reported.
+        if (!previous.empty() && (!Table1.isOpen() || Table1.path() != previous)) {
+            try {
+                Table1.openPath(previous);
+            } catch (...) {
+            }
+        }
+        showTableName();
+        if (!Table1.isOpen())
+            TotalRecNumLabel->clear();
         throw;
     }
-    DatabaseNameLabel->setText(pathText(path));
+    showTableName();
     SizeGridColumns();
 }
 

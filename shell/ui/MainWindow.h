@@ -1,6 +1,7 @@
 #pragma once
 // The main window: its bands and pages, the state shared by every part of the program for the whole
 // run, the log table view and the global filter.
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -22,7 +23,6 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -41,6 +41,18 @@ class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
+
+// A label for a path: when the path is wider than the label it is shown elided in its middle with
+// "…", so that both its start and its file name stay in sight; text() keeps the whole path.
+class TPathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    // The text as painted.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class TForm1 : public QWidget, public ImportHost, public UploadContext {
     Q_OBJECT
@@ -160,9 +172,10 @@ public:
     void setFilterPage(const GlobalFilterPage &page);
     CivilDate today() const;
 
-    // Opens a log table file in Table1 and shows it (its path in DatabaseNameLabel, sized columns). A
-    // file that is missing, damaged or not a log table raises TableError and the table open before
-    // stays open.
+    // Opens a log table file in Table1 and shows it (its path in DatabaseNameLabel, sized columns, from
+    // its first row). A file that is missing, damaged or not a log table raises TableError and the
+    // table open before stays open. Any failure leaves the window showing what is open: when nothing
+    // is, DatabaseNameLabel says so and the status line is empty.
     void openLogTable(const std::string &path);
 
     // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
@@ -196,6 +209,9 @@ private:
     void wireHandlers();
     void gridCurrentChanged(int row);
     void followDataSource(int row);
+    // DatabaseNameLabel from the table: its path (whole in the tooltip), or "No database selected".
+    void showTableName();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The criterion rows' controls by row, 0 to 3.
     std::array<QCheckBox *, 4> rowOn_{};
@@ -208,6 +224,7 @@ private:
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;
+    bool gridScrollPending_ = false;   // the grid scrolls to its current row once it is on screen
     bool filterFocusInside_ = false;
 };
 

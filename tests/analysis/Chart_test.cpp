@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/ChartBasics.h"
+#include "analysis/ChartLayout.h"
+
 namespace vantrel {
 namespace {
 
@@ -315,6 +318,157 @@ TEST_F(ChartTest, OddValuesDrawWithoutHarm)
     chart.kind = ChartKind::Pie;
     EXPECT_EQ(renderChart(chart).size(), QSize(500, 500));
 }
+
+// --- what the legend names ---------------------------------------------------------------------
+
+charting::LegendLayout legendOf(const ChartSpec &chart)
+{
+    const charting::Prepared data = charting::prepare(chart);
+    return charting::layoutLegend(chart, data, charting::metricsFor(QSize(500, 500)), QRectF(0, 0, 480, 400));
+}
+
+struct LegendCase {
+    const char *name;
+    ChartKind kind;
+    int series;
+    bool colorEachPoint;
+    int rows;  // 0: no legend
+};
+
+class ChartLegendTest : public ChartTest, public ::testing::WithParamInterface<LegendCase> {};
+
+TEST_P(ChartLegendTest, NamesWhatNoAxisNames)
+{
+    const LegendCase &c = GetParam();
+    ChartSpec chart = specOf(c.kind, MultiBar::Stacked, false, c.series, 6);
+    for (auto &s : chart.series)
+        s.colorEachPoint = c.colorEachPoint;
+    const charting::LegendLayout legend = legendOf(chart);
+    EXPECT_EQ(legend.shown(), c.rows > 0);
+    EXPECT_EQ(static_cast<int>(legend.rows.size()), c.rows);
+    if (c.rows == 0) {
+        EXPECT_EQ(legend.room, QRectF(0, 0, 480, 400));  // the chart gets all the room
+    } else {
+        EXPECT_LE(legend.room.right(), legend.box.left());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ChartLegendTest,
+    ::testing::Values(LegendCase{"LineOneSeries", ChartKind::Line, 1, false, 0},
+                      LegendCase{"BarColourPerPoint", ChartKind::Bar, 1, true, 0},
+                      LegendCase{"HorizontalBarOneSeries", ChartKind::HorizontalBar, 1, false, 0},
+                      LegendCase{"LineThreeSeries", ChartKind::Line, 3, false, 3},
+                      LegendCase{"BarThreeSeries", ChartKind::Bar, 3, true, 3},
+                      LegendCase{"PieOneSeries", ChartKind::Pie, 1, false, 6},
+                      LegendCase{"PieThreeSeries", ChartKind::Pie, 3, false, 6}),
+    [](const ::testing::TestParamInfo<LegendCase> &info) { return std::string(info.param.name); });
+
+ChartSpec pieOf(const std::vector<double> &values)
+{
+    ChartSpec chart = specOf(ChartKind::Pie, MultiBar::SideBySide, false, 1, 0);
+    for (size_t i = 0; i < values.size(); ++i)
+        chart.series[0].addPoint(QStringLiteral("p%1").arg(i), values[i]);
+    return chart;
+}
+
+TEST_F(ChartTest, PieLegendGivesEverySliceItsValueAndShare)
+{
+    // Slices of 4 % down to 0.4 %: too thin for a mark of their own.
+    const ChartSpec chart = pieOf({500, 300, 120, 40, 20, 10, 6, 4});
+    const charting::LegendLayout legend = legendOf(chart);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"p0", "500  50%"}, {"p1", "300  30%"}, {"p2", "120  12%"}, {"p3", "40  4.0%"},
+        {"p4", "20  2.0%"}, {"p5", "10  1.0%"}, {"p6", "6  0.6%"},  {"p7", "4  0.4%"}};
+    ASSERT_EQ(legend.rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(legend.rows[i].text, expected[i].first) << i;
+        EXPECT_EQ(legend.rows[i].figures, expected[i].second) << i;
+        EXPECT_EQ(legend.rows[i].color, chartPaletteColor(static_cast<int>(i))) << i;
+    }
+    EXPECT_FALSE(legend.gathered);
+}
+
+TEST_F(ChartTest, PieLegendGathersWhatItCannotListIntoOneGreySlice)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 40; ++i)
+        values.push_back(40 - i);  // 820 in all
+    const ChartSpec chart = pieOf(values);
+    const charting::LegendLayout legend = legendOf(chart);
+    ASSERT_TRUE(legend.gathered);
+    // No colour names two slices, and every slice is in a row.
+    EXPECT_LE(static_cast<int>(legend.rows.size()), charting::kPaletteSize);
+    EXPECT_EQ(static_cast<int>(legend.rows.size()), legend.listed + 1);
+    const charting::LegendRow &rest = legend.rows.back();
+    EXPECT_EQ(rest.text, QStringLiteral("+%1 more").arg(40 - legend.listed));
+    double restSum = 0;
+    for (int i = legend.listed; i < 40; ++i)
+        restSum += values[static_cast<size_t>(i)];
+    EXPECT_EQ(rest.figures, QStringLiteral("%1  %2%").arg(restSum).arg(restSum / 820 * 100, 0, 'f', restSum / 820 < 0.1 ? 1 : 0));
+    EXPECT_EQ(rest.color, charting::kOthersColor);
+
+    // The pie draws the gathered slices in the row's colour, and no slice in a colour past the listed ones.
+    const QImage image = renderChart(chart);
+    const QImage pie = image.copy(QRect(0, 40, static_cast<int>(legend.box.left()) - 5, 400));
+    EXPECT_TRUE(hasColour(pie, charting::kOthersColor));
+    ASSERT_LT(legend.listed, charting::kPaletteSize);
+    EXPECT_FALSE(hasColour(pie, chartPaletteColor(legend.listed)));
+}
+
+TEST_F(ChartTest, SeveralPiesWriteTheShareOfAThinSliceBesideIt)
+{
+    // The legend of several pies names the slices only: a 3 % slice shows its share itself.
+    ChartSpec chart = specOf(ChartKind::Pie, MultiBar::SideBySide, false, 3, 0);
+    for (auto &s : chart.series) {
+        s.addPoint(QStringLiteral("big"), 97);
+        s.addPoint(QStringLiteral("thin"), 3);
+    }
+    auto darkText = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const QRect pies(0, 30, 380, 420);  // left of the legend, between title and footer
+    const int withMarks = countPixels(renderChart(chart), pies, darkText);
+    for (auto &s : chart.series)
+        s.marks = Marks::Hidden;
+    const int withoutMarks = countPixels(renderChart(chart), pies, darkText);  // the captions alone
+    EXPECT_GT(withMarks - withoutMarks, 3 * 20);
+}
+
+// --- the end face of a stacked 3-D bar ------------------------------------------------------------
+
+struct CapCase {
+    const char *name;
+    ChartKind kind;
+    MultiBar multi;
+};
+
+class ChartStackCapTest : public ChartTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(ChartStackCapTest, IsShadedFromTheSegmentItCoversNotFromAThinLastOne)
+{
+    const CapCase &c = GetParam();
+    ChartSpec chart = specOf(c.kind, c.multi, true, 2, 0);
+    chart.legendVisible = false;
+    for (int i = 0; i < 4; ++i) {
+        chart.series[0].addPoint(QStringLiteral("c%1").arg(i), 1000);
+        chart.series[1].addPoint(QStringLiteral("c%1").arg(i), 30);  // thinner than the box is deep
+    }
+    for (auto &s : chart.series)
+        s.marks = Marks::Hidden;
+    const QImage image = renderChart(chart);
+    const bool upright = c.kind == ChartKind::Bar;
+    // The lid of an upright bar is lighter than its front, the end of a lying bar darker.
+    auto endFace = [&](const QColor &color) { return upright ? color.lighter(135) : color.darker(135); };
+    EXPECT_FALSE(hasColour(image, endFace(chartPaletteColor(1))));
+    EXPECT_TRUE(hasColour(image, endFace(chartPaletteColor(0))));
+    EXPECT_TRUE(hasColour(image, chartPaletteColor(1)));  // the thin segment itself still shows
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, ChartStackCapTest,
+    ::testing::Values(CapCase{"Upright", ChartKind::Bar, MultiBar::Stacked},
+                      CapCase{"UprightTo100", ChartKind::Bar, MultiBar::Stacked100},
+                      CapCase{"Lying", ChartKind::HorizontalBar, MultiBar::Stacked}),
+    [](const ::testing::TestParamInfo<CapCase> &info) { return std::string(info.param.name); });
 
 // --- the inline image's outline ------------------------------------------------------------------
 

@@ -96,9 +96,21 @@ const ExpressionCase kExpressionCases[] = {
     {"LastMonthOn31May", datesOnly(FilterDates::LastMonth), CivilDate{1999, 5, 31},
      R"((ctod(date) >= ctod("04/30/99")))", "Filtering on"},
     {"CustomRange", datesOnly(FilterDates::Custom, "01/05/24", "02/_6/24"), kMarch10,
-     R"(((ctod(date) >= ctod("01/05/24")) .AND. (ctod(date) <= ctod("02/_6/24"))))", "Filtering on"},
-    {"CustomRangeLeftBlank", datesOnly(FilterDates::Custom), kMarch10,
-     R"(((ctod(date) >= ctod("__/__/__")) .AND. (ctod(date) <= ctod("__/__/__"))))", "Filtering on"},
+     R"(((ctod(date) >= ctod("01/05/24")) .AND. (ctod(date) <= ctod("02/06/24"))))", "Filtering on"},
+    {"CustomRangeOneDigitMonthAndDay", datesOnly(FilterDates::Custom, "3_/1_/24", "12/9_/99"), kMarch10,
+     R"(((ctod(date) >= ctod("03/01/24")) .AND. (ctod(date) <= ctod("12/09/99"))))", "Filtering on"},
+    {"CustomRangeLeftBlank", datesOnly(FilterDates::Custom), kMarch10, "", "Filtering off"},
+    {"CustomRangeOneBoundBlank", datesOnly(FilterDates::Custom, "03/01/24"), kMarch10, "", "Filtering off"},
+    {"CustomRangeNoSuchDay", datesOnly(FilterDates::Custom, "02/30/24", "03/01/24"), kMarch10, "", "Filtering off"},
+    {"CustomRangeYearHalfTyped", datesOnly(FilterDates::Custom, "03/01/2_", "03/01/24"), kMarch10, "",
+     "Filtering off"},
+    {"CustomRangeWithCriteria", rows({on("Code", "Is", "404"), off(), off(), off()}, {"AND", "AND", "AND"},
+                                     FilterDates::Custom, "1_/_2/24", "01/31/24"), kMarch10,
+     R"(((upper(Code)=="404")) .AND. ((ctod(date) >= ctod("01/02/24")) .AND. (ctod(date) <= ctod("01/31/24"))))",
+     "Filtering on"},
+    {"CustomRangeNotADateWithCriteria", rows({on("Code", "Is", "404"), off(), off(), off()}, {"AND", "AND", "AND"},
+                                             FilterDates::Custom, "ab/cd/ef", "01/31/24"), kMarch10, "",
+     "Filtering off"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, ExpressionTest, testing::ValuesIn(kExpressionCases),
@@ -166,10 +178,11 @@ TEST(GlobalFilterTest, TextsOutsideThePickListsGiveNoFilter)
     }
 }
 
-TEST(GlobalFilterTest, CustomBoundWithQuotesIsDelimitedToo)
+TEST(GlobalFilterTest, CustomBoundWithQuotesIsNoDate)
 {
     const GlobalFilter filter = buildGlobalFilter(datesOnly(FilterDates::Custom, R"(0"/01/24)", "01/01/24"), kMarch10);
-    EXPECT_EQ(filter.expression, R"(((ctod(date) >= ctod('0"/01/24')) .AND. (ctod(date) <= ctod("01/01/24"))))");
+    EXPECT_EQ(filter.expression, "");
+    EXPECT_EQ(filter.label, "Filtering off");
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "analysis/QueriesFile.h"
@@ -324,16 +322,10 @@ TEST(QueriesFile, WriteFailingAfterSomeBytesLeavesThePreviousFile)
     QueryList list;
     for (int k = 0; k < 3; ++k)
         list.add(std::make_unique<TQueryObject>(sampleRecord()));
-    // Files of this process may not grow beyond 2000 bytes: the second record's write fails.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 2000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(writeQueriesFile(path, list), FileError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const test::FileSizeLimit limit(2000);   // the second record's write fails
+        EXPECT_THROW(writeQueriesFile(path, list), FileError);
+    }
     EXPECT_EQ(test::readFile(path), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -2,6 +2,7 @@
 // Shared helpers of the tests: a temporary folder, the recorded messages, fixture paths.
 #include <algorithm>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <QIODevice>
@@ -43,6 +44,20 @@ public:
 
 private:
     MessageSink *previous_;
+};
+
+// While it lives, files of this process may not grow beyond the given size (SIGXFSZ ignored, so a
+// write past it fails with EFBIG): a disk that fills up, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit old_ {};
+    void (*handler_)(int);
 };
 
 // A device that takes `room` bytes and then fails, as a full disk does.

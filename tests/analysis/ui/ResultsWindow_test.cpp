@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -114,6 +116,82 @@ TEST_F(ResultsWindowTest, DesignControlsAndCaptions)
         left = b->x();
     }
     EXPECT_EQ(window.ClearBeforeReport->text(), "Clear Report Window Before Running Report or Query");
+}
+
+// The viewer is placed by its frame, as the main window is, at its design place and at saved bounds.
+struct PlacementCase {
+    const char *name;
+    WindowBounds saved;
+    QPoint frameAt;
+    QSize size;
+};
+
+class ViewerPlacementTest : public ResultsWindowTest, public testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(ViewerPlacementTest, FrameStandsWhereAsked)
+{
+    const PlacementCase &c = GetParam();
+    window.FormCreate(c.saved, true);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), c.frameAt);
+    EXPECT_EQ(window.pos(), c.frameAt);
+    EXPECT_EQ(window.size(), c.size);
+    window.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerPlacementTest,
+                         testing::Values(PlacementCase{"Design", {}, QPoint(10, 9), QSize(702, 374)},
+                                         PlacementCase{"Saved", {40, 50, 600, 300}, QPoint(50, 40), QSize(600, 300)}),
+                         [](const testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ResultsWindowTest, NarrowWindowKeepsEveryButtonWhole)
+{
+    window.FormCreate({40, 50, 200, 300}, true);
+    window.show();
+    window.resize(150, 300);
+    QApplication::processEvents();
+    EXPECT_GE(window.width(), window.minimumWidth());
+    const QRect panel = window.Panel1->rect();
+    for (QWidget *w : std::initializer_list<QWidget *>{window.OpenInBrowserButton, window.SaveAsButton,
+                                                         window.UploadViaFTPButton, window.ClearButton,
+                                                         window.ClearBeforeReport}) {
+        EXPECT_TRUE(panel.contains(w->geometry())) << w->objectName().toStdString();
+    }
+    EXPECT_GE(window.ClearBeforeReport->width(), window.ClearBeforeReport->sizeHint().width());
+    window.hide();
+}
+
+TEST_F(ResultsWindowTest, ReadOnlyPageShowsNoTextCursor)
+{
+    window.loadPageText("<p>Report</p>");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.ClearButton->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(window.HTMLViewer1->hasFocus());
+    const QImage unfocused = window.HTMLViewer1->viewport()->grab().toImage();
+    window.HTMLViewer1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.HTMLViewer1->hasFocus());
+    EXPECT_EQ(window.HTMLViewer1->viewport()->grab().toImage(), unfocused);
+    window.hide();
+}
+
+TEST_F(ResultsWindowTest, SaveDialogOffersEveryFile)
+{
+    QStringList filters;
+    window.chooseSaveFile = nullptr;
+    TResultsWindow viewer(output, session);   // with its own save dialog
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                filters = dialog->nameFilters();
+                dialog->reject();
+            }
+    });
+    viewer.SaveAsButtonClick();
+    EXPECT_EQ(filters, (QStringList{"HTML Documents (*.htm)", "All Files (*)"}));
 }
 
 TEST_F(ResultsWindowTest, FormCreateAppliesSavedBoundsUnlessLeftIsZero)

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -19,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <utility>
 
 #include "analysis/ui/ResultsWindow.h"
 #include "base/Clock.h"
@@ -28,6 +34,7 @@
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
 #include "base/Guard.h"
+#include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
 #include "shell/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
@@ -507,6 +514,230 @@ TEST_F(MainWindowTest, GridReadsOnlyTheRowsItShows)
     form().hide();
 }
 
+// A filter or an edit that takes the current record out of view: the first visible record becomes
+// current, and the grid, the navigator and the status line follow it.
+struct OutOfViewCase {
+    const char *name;
+    std::function<void(TForm1 &)> act;
+    int64_t current;     // the table's current record afterwards (0: none)
+    const char *status;
+    int gridRow;         // the grid's current row (-1: none)
+    bool canMoveOn;      // Next and Last enabled
+    bool canDelete;
+};
+
+void filterCode(TForm1 &form, const char *code)
+{
+    GlobalFilterPage page;
+    page.rows[0] = FilterCriterion{true, "Code", "Is", code};
+    form.setFilterPage(page);
+    form.ActivateFilteringButton->click();
+}
+
+class CurrentOutOfViewTest : public MainWindowTest, public testing::WithParamInterface<OutOfViewCase> {};
+
+TEST_P(CurrentOutOfViewTest, FirstVisibleRecordBecomesCurrent)
+{
+    const OutOfViewCase &c = GetParam();
+    openTable(10);   // records 1, 3, 5, 7, 9 have Code 200; the sizing leaves record 4 current
+    ASSERT_EQ(form().Table1.current(), 4);
+    c.act(form());
+    EXPECT_EQ(form().Table1.current(), c.current);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(form().DBGrid1->currentIndex().row(), c.gridRow);
+    TDBNavigator *nav = form().DBNavigator1;
+    EXPECT_FALSE(nav->button(TDBNavigator::nbFirst)->isEnabled());
+    EXPECT_FALSE(nav->button(TDBNavigator::nbPrior)->isEnabled());
+    EXPECT_EQ(nav->button(TDBNavigator::nbNext)->isEnabled(), c.canMoveOn);
+    EXPECT_EQ(nav->button(TDBNavigator::nbLast)->isEnabled(), c.canMoveOn);
+    EXPECT_EQ(nav->button(TDBNavigator::nbDelete)->isEnabled(), c.canDelete);
+    EXPECT_TRUE(nav->button(TDBNavigator::nbInsert)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, CurrentOutOfViewTest,
+    testing::Values(
+        OutOfViewCase{"FilterHidesTheCurrentRecord", [](TForm1 &f) { filterCode(f, "200"); }, 1,
+                      "Rec #:1  (5/10 selected)", 0, true, true},
+        OutOfViewCase{"EditTakesTheCurrentRecordOutOfView",
+                      [](TForm1 &f) {
+                          filterCode(f, "200");
+                          f.DBNavigator1->button(TDBNavigator::nbLast)->click();   // record 9
+                          f.DataSource1->setData(f.DataSource1->index(4, fCode), "404");
+                      },
+                      1, "Rec #:1  (4/10 selected)", 0, true, true},
+        OutOfViewCase{"OneRecordLeftInView",
+                      [](TForm1 &f) {
+                          GlobalFilterPage page;
+                          page.rows[0] = FilterCriterion{true, "Domain", "Is", "host7"};
+                          f.setFilterPage(page);
+                          f.ActivateFilteringButton->click();
+                      },
+                      7, "Rec #:7  (1/10 selected)", 0, false, true},
+        OutOfViewCase{"FilterLeavesNothingInView", [](TForm1 &f) { filterCode(f, "999"); }, 0,
+                      "Rec #:11  (0/10 selected)", -1, false, false}),
+    [](const testing::TestParamInfo<OutOfViewCase> &info) { return std::string(info.param.name); });
+
+// Opening a table shows it from its first row, the current record in sight, whether the grid's page
+// is on screen at the time or brought up later.
+class OpenShowsFirstRowTest : public MainWindowTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OpenShowsFirstRowTest, GridStartsAtTheTop)
+{
+    const bool pageShown = GetParam();
+    form().PageControl1->setCurrentWidget(pageShown ? form().TabSheet4 : form().TabSheet1);
+    form().show();
+    QApplication::processEvents();
+    openTable(300);
+    form().PageControl1->setCurrentWidget(form().TabSheet4);
+    QApplication::processEvents();
+    QTableView *grid = form().DBGrid1;
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->rowAt(0), 0);
+    ASSERT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    // A move far down still brings the current row into sight.
+    form().DBNavigator1->button(TDBNavigator::nbLast)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    form().hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(View, OpenShowsFirstRowTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "PageOnScreen" : "PageBroughtUpLater");
+                         });
+
+// Every failure of an open leaves the window showing what is open.
+struct FailedOpenCase {
+    const char *name;
+    bool previousOpen;         // a table is open before
+    bool previousGoesAway;     // its file is no table any more when it would be opened again
+    std::function<void()> raise;   // thrown while the previous table closes; none: the file is damaged
+};
+
+class FailedOpenTest : public MainWindowTest, public testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpenTest, WindowTellsWhatIsOpen)
+{
+    const FailedOpenCase &c = GetParam();
+    const std::string previous = makeTable(5, "previous.dbf");
+    const std::string next = makeTable(3, "next.dbf");
+    if (c.previousOpen)
+        form().openLogTable(previous);
+    if (c.previousGoesAway)
+        test::writeFile(previous, std::string(4096, 'x'));
+    std::string target = next;
+    int listener = 0;
+    if (c.raise) {
+        // The fault arrives with the close of the table open before, as a failing allocation would.
+        listener = form().Table1.addListener([&](LogTable::Change, int64_t) {
+            if (!form().Table1.isOpen() && std::exchange(target, std::string()) == next)
+                c.raise();
+        });
+    } else {
+        target = dir.file("bad.dbf");
+        test::writeFile(target, "not a table\n");
+    }
+    EXPECT_FALSE(guarded([&] { form().openLogTable(c.raise ? next : target); }));
+    EXPECT_EQ(messages.errors.size(), 1u);
+    if (listener)
+        form().Table1.removeListener(listener);
+
+    if (form().Table1.isOpen()) {
+        EXPECT_EQ(form().Table1.path(), previous);
+        EXPECT_EQ(form().DatabaseNameLabel->text(), QString::fromStdString(previous));
+        EXPECT_EQ(status().toStdString(), recordStatusText(form().Table1));
+        EXPECT_EQ(form().DataSource1->rowCount(), 5);
+    } else {
+        EXPECT_FALSE(c.previousOpen && !c.previousGoesAway) << "the previous table was not opened again";
+        EXPECT_EQ(form().DatabaseNameLabel->text(), "No database selected");
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(form().DataSource1->rowCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Open, FailedOpenTest,
+    testing::Values(FailedOpenCase{"DamagedFileWithNothingOpen", false, false, nullptr},
+                    FailedOpenCase{"DamagedFileKeepsThePrevious", true, false, nullptr},
+                    FailedOpenCase{"OutOfMemoryKeepsThePrevious", true, false, [] { throw std::bad_alloc(); }},
+                    FailedOpenCase{"LengthErrorWithThePreviousGone", true, true,
+                                   [] { throw std::length_error("vector"); }}),
+    [](const testing::TestParamInfo<FailedOpenCase> &info) { return std::string(info.param.name); });
+
+// The grid is given no more rows than its header can place, however many records pass.
+struct ViewRowsCase {
+    const char *name;
+    int64_t records;
+    int rows;
+};
+
+class ViewRowsTest : public testing::TestWithParam<ViewRowsCase> {};
+
+TEST_P(ViewRowsTest, RowCountNeverWraps)
+{
+    EXPECT_EQ(LogTableModel::viewRows(GetParam().records), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, ViewRowsTest,
+    testing::Values(ViewRowsCase{"None", 0, 0}, ViewRowsCase{"Some", 7039, 7039},
+                    ViewRowsCase{"JustBelowTheLimit", LogTableModel::kMaxViewRows - 1, LogTableModel::kMaxViewRows - 1},
+                    ViewRowsCase{"TwoToThe31", int64_t(1) << 31, LogTableModel::kMaxViewRows},
+                    ViewRowsCase{"TwoToThe32AndOne", (int64_t(1) << 32) + 1, LogTableModel::kMaxViewRows}),
+    [](const testing::TestParamInfo<ViewRowsCase> &info) { return std::string(info.param.name); });
+
+TEST(ViewRowsLimitTest, RowPositionsFitTheHeader)
+{
+    // The header keeps row positions in pixels as an int: the limit times a tall row still fits.
+    EXPECT_LE(int64_t(LogTableModel::kMaxViewRows) * 64, int64_t(std::numeric_limits<int>::max()));
+}
+
+// The table's path in the status band: elided in its middle when it does not fit, whole in the
+// tooltip.
+struct PathLabelCase {
+    const char *name;
+    int folderLength;   // characters of the folder made under the temporary folder
+    bool elided;
+};
+
+class PathLabelTest : public MainWindowTest, public testing::WithParamInterface<PathLabelCase> {};
+
+TEST_P(PathLabelTest, ShowsTheStartAndTheFileName)
+{
+    const PathLabelCase &c = GetParam();
+    const std::string folder = dir.file(std::string(size_t(c.folderLength), 'd'));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string path = makeTable(2, std::string(size_t(c.folderLength), 'd') + "/access.dbf");
+    form().show();
+    form().openLogTable(path);
+    QApplication::processEvents();
+    auto *label = dynamic_cast<TPathLabel *>(form().DatabaseNameLabel);
+    ASSERT_NE(label, nullptr);
+    const QString whole = QString::fromStdString(path);
+    EXPECT_EQ(label->text(), whole);
+    EXPECT_EQ(label->toolTip(), whole);
+    const QString shown = label->shownText();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    if (c.elided) {
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("access.dbf")) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(whole.left(3))) << shown.toStdString();
+    } else {
+        EXPECT_EQ(shown, whole);
+    }
+    form().Table1.close();
+    EXPECT_EQ(label->text(), "No database selected");
+    EXPECT_EQ(label->toolTip(), "");
+    form().hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(View, PathLabelTest,
+                         testing::Values(PathLabelCase{"ShortPathWhole", 1, false},
+                                         PathLabelCase{"LongPathElidedInTheMiddle", 200, true}),
+                         [](const testing::TestParamInfo<PathLabelCase> &info) { return std::string(info.param.name); });
+
 // ---- the global filter ----
 
 TEST_F(MainWindowTest, ActivateWithNoTableKeepsTheFlag)
@@ -622,16 +853,71 @@ TEST_F(MainWindowTest, RelativeAndCustomDates)
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on");
     EXPECT_EQ(form().Table1.count(), 3);
 
-    // A range left blank never crashes: the table either reads it or the filter is off.
+    // A range left blank is no date range: the filter is off, not an empty selection.
     form().KSDropDown1->setText("");
     form().KSDropDown2->setText("");
     form().ActivateFilteringButton->click();
-    if (form().FilterStatusLabel->text() == "Filtering on") {
-        EXPECT_EQ(form().Table1.filter(),
-                  R"(((ctod(date) >= ctod("__/__/__")) .AND. (ctod(date) <= ctod("__/__/__"))))");
-    } else {
-        EXPECT_EQ(form().Table1.filter(), "");
+    EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering off");
+    EXPECT_EQ(form().Table1.filter(), "");
+    EXPECT_EQ(form().Table1.count(), 9);
+}
+
+// Types text into a line edit key by key, as a user does.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->home(false);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
     }
+}
+
+struct TypedRangeCase {
+    const char *name;
+    const char *from;
+    const char *to;
+    const char *shownFrom;   // the edit's text as the mask shows it
+    const char *label;
+    int passing;             // of records dated 03/01/24 .. 03/09/24
+};
+
+class TypedDateRangeTest : public MainWindowTest, public testing::WithParamInterface<TypedRangeCase> {};
+
+TEST_P(TypedDateRangeTest, SelectsTheDatesItNames)
+{
+    const TypedRangeCase &c = GetParam();
+    openTable(9);
+    form().CustomDateTypeCB->setChecked(true);
+    type(form().KSDropDown1->lineEdit(), QString::fromLatin1(c.from));
+    type(form().KSDropDown2->lineEdit(), QString::fromLatin1(c.to));
+    EXPECT_EQ(form().KSDropDown1->text(), c.shownFrom);
+    form().ActivateFilteringButton->click();
+    EXPECT_EQ(form().FilterStatusLabel->text(), c.label);
+    EXPECT_EQ(form().Table1.count(), c.passing);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, TypedDateRangeTest,
+    testing::Values(TypedRangeCase{"TwoDigitPlaces", "030224", "030424", "03/02/24", "Filtering on", 3},
+                    TypedRangeCase{"OneDigitMonthAndDay", "3/1/24", "3/4/24", "3_/1_/24", "Filtering on", 4},
+                    TypedRangeCase{"NoYear", "3/1/", "3/4/24", "3_/1_/__", "Filtering off", 9},
+                    TypedRangeCase{"NoSuchDay", "0230", "3/4/24", "02/30/__", "Filtering off", 9}),
+    [](const testing::TestParamInfo<TypedRangeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, DateEditStepsFromATypedOneDigitDate)
+{
+    TKSDropDown *edit = form().KSDropDown1;
+    type(edit->lineEdit(), "3/1/24");
+    ASSERT_EQ(edit->text(), "3_/1_/24");
+    edit->upButton()->click();
+    EXPECT_EQ(edit->text(), "03/02/24");
+    edit->setText("");
+    type(edit->lineEdit(), "12/9/99");
+    ASSERT_EQ(edit->text(), "12/9_/99");
+    edit->showCalendar();
+    EXPECT_EQ(edit->calendar()->selectedDate(), QDate(1999, 12, 9));
 }
 
 TEST_F(MainWindowTest, UnwritableCriterionLeavesFilteringOff)
