@@ -336,6 +336,28 @@ TEST_F(ClogImport, ProgressEveryTenthRecordAndCancelAtTheNextOne)
     EXPECT_FALSE(quiet.session().CancelImport());
 }
 
+// A filter that something sets on the table while the GUI has its turn hides most records: the
+// progress (and with it the GUI's turns and the Cancel) still comes at every tenth record stored.
+TEST_F(ClogImport, AFilterSetMidImportDoesNotStarveTheProgress)
+{
+    writeFile(clog, lines(100));
+    struct : RecordingHost {
+        using RecordingHost::RecordingHost;
+        LogTable *target = nullptr;
+        void processEvents() override
+        {
+            if (labels.size() == 1)
+                target->setFilter("Domain = \"h5\"");
+            if (labels.back() == "60")
+                session().setCancelImport(true);
+        }
+    } host(table);
+    host.target = &table;
+    ImportCLOGFile(host, table, clog, db);
+    EXPECT_EQ(host.labels, (std::vector<std::string>{"10", "20", "30", "40", "50", "60"}));
+    EXPECT_EQ(table.recCount(), 60);
+}
+
 TEST_F(ClogImport, IntoAnOpenTableCountsFromWhatItHeld)
 {
     ASSERT_TRUE(LogTable::create(db));
