@@ -27,6 +27,7 @@
 
 #include "logs/ClogImport.h"
 #include "logs/HostNames.h"
+#include "logs/Session.h"
 #include "logs/IPInfo.h"
 #include "logs/LogTable.h"
 #include "shell/EventPump.h"
@@ -60,15 +61,13 @@ public:
     BenchHost(LogTable &table, ReverseLookup &lookup) : table_(table), lookup_(lookup) {}
     LogTable &table() override { return table_; }
     ReverseLookup &lookup() override { return lookup_; }
-    bool &Idle() override { return idle_; }
-    bool &Running() override { return running_; }
+    vantrel::Session &session() override { return session_; }
     void processEvents() override { pump_.process(); }
 
 private:
     LogTable &table_;
     ReverseLookup &lookup_;
-    bool idle_ = true;
-    bool running_ = false;
+    vantrel::Session session_;
     EventPump pump_;
 };
 
