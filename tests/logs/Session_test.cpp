@@ -7,28 +7,17 @@
 #include <vector>
 
 #include "logs/Session.h"
+#include "logs/ftp/FtpTestServer.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
 namespace {
 
-// The queued close needs an event loop; one application object serves the whole test program.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "session-tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    (void)app;
-}
-
 class SessionTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        test::ensureCoreApplication();   // the queued close needs an event loop
         QObject::connect(&session, &Session::busyChanged, [this](bool busy) { changes.push_back(busy); });
         QObject::connect(&session, &Session::closeDue, [this] { ++closesDue; });
     }
