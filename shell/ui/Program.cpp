@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "analysis/ui/FilterWindowSetup.h"
+#include "analysis/ui/QueryWindow.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
@@ -49,7 +51,17 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"ImportProgress",
      [](ProgramWindows &w) { w.Form1->ImportProgress = w.ImportProgress = new TImportProgress(w.Form1->session()); },
      [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
-    // QueryWindow
+    {"QueryWindow",
+     [](ProgramWindows &w) {
+         // Modal to the main window; New, Edit and the double-click of "All Queries:" show it.
+         w.QueryWindow = new TQueryWindow(w.Form1->AllQueries.definitions(), w.Form1->SkipQueryNameCheck, w.Form1);
+         w.Form1->AllQueries.editor = w.QueryWindow;
+     },
+     [](ProgramWindows &w) {
+         if (w.Form1)
+             w.Form1->AllQueries.editor = nullptr;
+         delete std::exchange(w.QueryWindow, nullptr);
+     }},
     {"ResultsWindow",
      [](ProgramWindows &w) {
          w.Form1->ResultsWindow = w.ResultsWindow = new TResultsWindow(w.Form1->Output, w.Form1->session());
@@ -61,7 +73,20 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"TransferProgressWindow",
      [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
      [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
-    // FilterWindowSetup
+    {"FilterWindowSetup",
+     [](ProgramWindows &w) {
+         // Modal over the Query Editor, whose "Edit Filter..." shows it.
+         w.FilterWindowSetup = new TFilterWindowSetup(w.QueryWindow ? static_cast<QWidget *>(w.QueryWindow) : w.Form1);
+         if (w.QueryWindow) {
+             w.FilterWindowSetup->setValues(w.QueryWindow->values().filter);
+             w.QueryWindow->FilterWindowSetup = w.FilterWindowSetup;
+         }
+     },
+     [](ProgramWindows &w) {
+         if (w.QueryWindow)
+             w.QueryWindow->FilterWindowSetup = nullptr;
+         delete std::exchange(w.FilterWindowSetup, nullptr);
+     }},
     {"UploadSettingsWindow",
      [](ProgramWindows &w) {
          if (!w.TransferProgressWindow)

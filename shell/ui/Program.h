@@ -8,7 +8,9 @@
 namespace vantrel {
 
 class TForm1;
+class TFilterWindowSetup;
 class TProgressWindow;
+class TQueryWindow;
 class TResultsWindow;
 class TImportProgress;
 class TTransferProgressWindow;
@@ -32,11 +34,11 @@ public:
     // AboutBox, DocsBox
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
-    // QueryWindow
+    TQueryWindow *QueryWindow = nullptr;
     TResultsWindow *ResultsWindow = nullptr;
     // LogFileSetupWindow
     TTransferProgressWindow *TransferProgressWindow = nullptr;
-    // FilterWindowSetup
+    TFilterWindowSetup *FilterWindowSetup = nullptr;
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;
 
     struct Step;
