@@ -47,6 +47,7 @@ class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
+class ListDrag;
 
 // A label for a path: when the path is wider than the label it is shown elided in its middle with
 // "…", so that both its start and its file name stay in sight; text() keeps the whole path.
@@ -106,6 +107,7 @@ public:
     TFTP *FTP1;                     // the one FTP component of the program
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
+    ListDrag *ListDrags;            // drag reordering of LogLB, ReportsLB, QueriesLB, ReportsNameLB
 
     // ---- bands ----
     QFrame *TitleBevel, *ButtonBevel, *StatusBevel;
