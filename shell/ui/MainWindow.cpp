@@ -35,11 +35,14 @@
 #include "logs/ui/ProgressWindow.h"
 #include "base/Guard.h"
 #include "base/Text.h"
+#include "logs/CredentialStore.h"
+#include "shell/StartupShutdown.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
 #include "analysis/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
+#include "shell/ui/StartupShutdownBinding.h"
 #include "base/ui/WindowPlacement.h"
 
 namespace vantrel {
@@ -210,6 +213,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     buildLogDatabasePage();
     applyStartingStates();
     wireHandlers();
+
+    credentials_ = std::make_unique<CredentialStore>();
+    startupBinding_ = std::make_unique<StartupShutdownBinding>(*this);
+    startup_ = std::make_unique<StartupShutdown>(*startupBinding_, credentials_.get());
 }
 
 TForm1::~TForm1()
@@ -651,11 +658,6 @@ void TForm1::wireHandlers()
 
 void TForm1::FormCreate()
 {
-    HomeDir = pathBytes(QDir::currentPath());
-    RefilterNeeded = true;
-    LastReportFile.clear();
-    // Loading the saved definitions and settings joins here.
-
     // The runs reach the windows through the output's hooks: the progress window's status line, the
     // GUI's messages at the pump's pace.
     Output.setProgressLabel = [](const std::string &text) {
@@ -664,7 +666,12 @@ void TForm1::FormCreate()
     };
     Output.processMessages = [this] { processEvents(); };
     Output.webAddress = ProductWebAddress;
+
+    startup_->FormCreate();
+    HomeDir = startup_->homeDir();
 }
+
+bool TForm1::FormClose() { return startup_->FormClose(); }
 
 // ---- the log table view ----
 
@@ -896,7 +903,10 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Saving the definitions and settings joins here.
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QApplication::quit();
 }

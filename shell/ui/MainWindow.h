@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class TDBNavigator;
 class TKSDropDown;
 
 class TFTP;
+class CredentialStore;
+class StartupShutdown;
+class StartupShutdownBinding;
 
 // A label for a path: when the path is wider than the label it is shown elided in its middle with
 // "…", so that both its start and its file name stay in sight; text() keeps the whole path.
@@ -144,8 +148,12 @@ public:
     QTableView *DBGrid1;
 
     // ---- handlers and helpers ----
-    // Creation handler: runs once the window exists, before the next window is created.
+    // Creation handler: runs once the window exists, before the next window is created. Loads every
+    // definition and setting kept between runs.
     void FormCreate();
+    // Close handler, once the close may go ahead: writes every definition and setting back; false when
+    // a file could not be written (the window stays open).
+    bool FormClose();
     // Sizes every grid column to its field's title and first values.
     void SizeGridColumns() override;
     // The record status line from the data source.
@@ -212,6 +220,11 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
+
+    // Start-up and shutdown, over the windows; the keyring they keep the passwords in.
+    std::unique_ptr<CredentialStore> credentials_;
+    std::unique_ptr<StartupShutdownBinding> startupBinding_;
+    std::unique_ptr<StartupShutdown> startup_;
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;
