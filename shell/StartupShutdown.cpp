@@ -125,11 +125,11 @@ void StartupShutdown::loadReports()
         unread_.insert(setPath);
         failure = e.what();
     }
-    std::vector<ReportQueries> reports;
+    std::vector<ReportDefinition> reports;
     reports.reserve(names.size());
     std::vector<std::string> failures;
     for (std::string &name : names) {
-        ReportQueries report{std::move(name), {}};
+        ReportDefinition report{std::move(name), {}};
         std::string listPath;
         try {
             listPath = queryListPath(homeDir_, report.name);
@@ -261,15 +261,15 @@ void StartupShutdown::saveReports()
     // again under the name of one that was never read would overwrite that report's list.
     if (unread(setPath))
         return;
-    const std::vector<ReportQueries> reports = host_.reports();
+    const std::vector<ReportDefinition> reports = host_.reports();
     std::vector<std::string> names;
     names.reserve(reports.size());
-    for (const ReportQueries &r : reports)
+    for (const ReportDefinition &r : reports)
         names.push_back(r.name);
     writeReportSetFile(setPath, names);
     // Whether the folder could be made shows in the writes that follow.
     QDir().mkpath(pathText(home("reports")));
-    for (const ReportQueries &r : reports) {
+    for (const ReportDefinition &r : reports) {
         const std::string path = queryListPath(homeDir_, r.name);
         if (!unread(path))
             writeQueryListFile(path, r.queries);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/ReportList.h"
 #include "base/WindowBounds.h"
 #include "logs/CredentialStore.h"
 #include "logs/Dates.h"
@@ -34,13 +35,6 @@ namespace vantrel {
 
 class QueryList;
 
-// A report as its files keep it: the name (stats.set) and its query names (reports/<name>).
-struct ReportQueries {
-    std::string name;
-    std::vector<std::string> queries;
-    friend bool operator==(const ReportQueries &, const ReportQueries &) = default;
-};
-
 // What start-up and shutdown need of the windows.
 class StartupShutdownHost {
 public:
@@ -51,8 +45,8 @@ public:
 
     // ---- the definitions ----
     // The report list (ReportsLB and its mirrors), replaced as a whole; and what it holds now.
-    virtual void setReports(std::vector<ReportQueries> reports) = 0;
-    virtual std::vector<ReportQueries> reports() const = 0;
+    virtual void setReports(std::vector<ReportDefinition> reports) = 0;
+    virtual std::vector<ReportDefinition> reports() const = 0;
     // The query definitions of "All Queries:"; queriesLoaded() after start-up has filled them.
     virtual QueryList &queries() = 0;
     virtual void queriesLoaded() = 0;

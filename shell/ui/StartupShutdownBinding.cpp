@@ -19,6 +19,7 @@
 #include "base/Text.h"
 #include "logs/FtpClient.h"
 #include "logs/ui/UploadSettingsWindow.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
 
@@ -86,16 +87,12 @@ void StartupShutdownBinding::resetRunFlags()
     form_.RefilterNeeded = true;
 }
 
-void StartupShutdownBinding::setReports(std::vector<ReportQueries> reports)
+void StartupShutdownBinding::setReports(std::vector<ReportDefinition> reports)
 {
-    reports_ = std::move(reports);
-    form_.ReportsLB->clear();
-    form_.ReportsNameLB->clear();
-    for (const ReportQueries &r : reports_) {
-        form_.ReportsLB->addItem(latin1(r.name));
-        form_.ReportsNameLB->addItem(latin1(r.name));
-    }
+    form_.Reports.setReports(std::move(reports));
 }
+
+std::vector<ReportDefinition> StartupShutdownBinding::reports() const { return form_.Reports.reports(); }
 
 QueryList &StartupShutdownBinding::queries() { return form_.AllQueries.definitions(); }
 
@@ -154,6 +151,7 @@ void StartupShutdownBinding::applySettings(const Settings &s)
     const auto saved = [](const std::optional<WindowBounds> &b) {
         return b && b->Left != 0 ? onAScreen(*b) : b.value_or(WindowBounds{});
     };
+    form_.DocsBounds = saved(s.docsBounds);
     form_.ResultsBounds = saved(s.resultsBounds);
     form_.SavedClearBeforeReport = s.clearBeforeReport;
     form_.UploadDefaults = s.upload;
@@ -182,6 +180,8 @@ Settings StartupShutdownBinding::currentSettings() const
 
     // The later windows' own controls: what the user last set there is what is kept.
     const ProgramWindows *w = ProgramWindows::current();
+    if (w && w->DocsBox)
+        s.docsBounds = normalBounds(*w->DocsBox);
     if (w && w->ResultsWindow) {
         s.resultsBounds = normalBounds(*w->ResultsWindow);
         s.clearBeforeReport = w->ResultsWindow->ClearBeforeReport->isChecked();

@@ -20,8 +20,8 @@ public:
     explicit StartupShutdownBinding(TForm1 &form) : form_(form) {}
 
     void resetRunFlags() override;
-    void setReports(std::vector<ReportQueries> reports) override;
-    std::vector<ReportQueries> reports() const override { return reports_; }
+    void setReports(std::vector<ReportDefinition> reports) override;
+    std::vector<ReportDefinition> reports() const override;
     QueryList &queries() override;
     void queriesLoaded() override;
     LogList &logs() override { return logs_; }
@@ -37,8 +37,7 @@ public:
 
 private:
     TForm1 &form_;
-    // The report and log definitions, until their lists' own classes hold them.
-    std::vector<ReportQueries> reports_;
+    // The log definitions, until the log list's own class holds them.
     LogList logs_;
 };
 

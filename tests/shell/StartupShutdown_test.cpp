@@ -31,8 +31,8 @@ const WindowBounds kDesigned{11, 5, 655, 486};
 class WindowsHost : public StartupShutdownHost {
 public:
     void resetRunFlags() override { ++resets; }
-    void setReports(std::vector<ReportQueries> r) override { reportList = std::move(r); }
-    std::vector<ReportQueries> reports() const override { return reportList; }
+    void setReports(std::vector<ReportDefinition> r) override { reportList = std::move(r); }
+    std::vector<ReportDefinition> reports() const override { return reportList; }
     QueryList &queries() override { return queryList; }
     void queriesLoaded() override {}
     LogList &logs() override { return logList; }
@@ -52,7 +52,7 @@ public:
 
     int resets = 0;
     int ftpIdles = 0;
-    std::vector<ReportQueries> reportList;
+    std::vector<ReportDefinition> reportList;
     QueryList queryList;
     LogList logList;
     Settings controls;
@@ -183,7 +183,7 @@ TEST_F(StartupShutdownTest, EverythingComesBackAndASecondCloseChangesNoByte)
     const Settings saved = host->controls;
 
     run = start();
-    EXPECT_EQ(host->reportList, (std::vector<ReportQueries>{{"Weekly", {"By host", "By day", "By host"}}, {"Empty", {}}}));
+    EXPECT_EQ(host->reportList, (std::vector<ReportDefinition>{{"Weekly", {"By host", "By day", "By host"}}, {"Empty", {}}}));
     ASSERT_EQ(host->queryList.size(), 2u);
     EXPECT_EQ(host->queryList.at(0).Query.Name, "By day");
     ASSERT_EQ(host->logList.size(), 2u);
