@@ -21,7 +21,6 @@
 #include "logs/ui/UploadSettingsWindow.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/Program.h"
 
 namespace vantrel {
 
@@ -82,9 +81,9 @@ void placeWindow(QWidget &window, const WindowBounds &bounds)
 
 void StartupShutdownBinding::resetRunFlags()
 {
-    form_.Idle = true;
+    form_.session().setIdle(true);
     form_.LastReportFile.clear();
-    form_.RefilterNeeded = true;
+    form_.session().setRefilterNeeded(true);
 }
 
 void StartupShutdownBinding::setReports(std::vector<ReportDefinition> reports)
@@ -179,23 +178,24 @@ Settings StartupShutdownBinding::currentSettings() const
         s.conjunctions[k] = c.conjunction[k]->currentIndex();
 
     // The later windows' own controls: what the user last set there is what is kept.
-    const ProgramWindows *w = ProgramWindows::current();
-    if (w && w->DocsBox)
-        s.docsBounds = normalBounds(*w->DocsBox);
-    if (w && w->ResultsWindow) {
-        s.resultsBounds = normalBounds(*w->ResultsWindow);
-        s.clearBeforeReport = w->ResultsWindow->ClearBeforeReport->isChecked();
+    if (form_.DocsBox)
+        s.docsBounds = normalBounds(*form_.DocsBox);
+    const TUploadSettingsWindow *upload = nullptr;
+    if (form_.ResultsWindow) {
+        s.resultsBounds = normalBounds(*form_.ResultsWindow);
+        s.clearBeforeReport = form_.ResultsWindow->ClearBeforeReport->isChecked();
+        upload = qobject_cast<const TUploadSettingsWindow *>(form_.ResultsWindow->UploadSettingsWindow);
     } else {
         s.clearBeforeReport = form_.SavedClearBeforeReport;
     }
-    s.upload = w && w->UploadSettingsWindow ? w->UploadSettingsWindow->values() : form_.UploadDefaults;
+    s.upload = upload ? upload->values() : form_.UploadDefaults;
     return s;
 }
 
 void StartupShutdownBinding::openLastTable(const std::string &path)
 {
     form_.openLogTable(path);
-    form_.RefilterNeeded = true;
+    form_.session().setRefilterNeeded(true);
     form_.UpdateDatabaseFilter();
     form_.SizeGridColumns();
 }

@@ -147,12 +147,29 @@ TEST_F(ProgramRunTest, WhatTheWindowsHeldComesBackInTheNextRun)
 TEST_F(ProgramRunTest, ACloseRefusedDuringAnImportWritesNothing)
 {
     ProgramWindows w;
-    w.Form1->Idle = false;
+    w.Form1->session().setIdle(false);
     EXPECT_FALSE(w.Form1->close());
     EXPECT_FALSE(fs::exists(home() + "/stats.set"));
     EXPECT_TRUE(messages.texts.empty() && messages.errors.empty());
-    w.Form1->Idle = true;
+    w.Form1->session().setIdle(true);
     EXPECT_TRUE(w.Form1->close());
+    EXPECT_TRUE(fs::exists(home() + "/stats.set"));
+}
+
+TEST_F(ProgramRunTest, ACloseDuringARunStopsItAndSavesOnceItHasUnwound)
+{
+    ProgramWindows w;
+    w.Form1->show();
+    bool cancelled = false;
+    Session::Token run = w.Form1->session().begin(Operation::Run, [&] { cancelled = true; });
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(w.Form1->close());
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(fs::exists(home() + "/stats.set"));
+    run.release();
+    for (int i = 0; i < 10 && w.Form1->isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(w.Form1->isVisible());
     EXPECT_TRUE(fs::exists(home() + "/stats.set"));
 }
 
