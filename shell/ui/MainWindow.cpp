@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -30,6 +31,7 @@
 #include "analysis/ui/HtmlViewer.h"
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
+#include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "base/Guard.h"
@@ -181,7 +183,32 @@ void TPathLabel::paintEvent(QPaintEvent *)
                           foregroundRole());
 }
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+// The log list page's view of the main window and the Log File Setup dialog.
+class TForm1::LogListBinding final : public LogListHost {
+public:
+    explicit LogListBinding(TForm1 &form) : form_(form) {}
+    bool showLogFileSetup() override
+    {
+        ProgramWindows *w = ProgramWindows::current();
+        return w && w->LogFileSetupWindow && w->LogFileSetupWindow->showFor();
+    }
+    bool openBlocked() const override { return !form_.Idle; }
+    void UpdateDatabaseFilter() override { form_.UpdateDatabaseFilter(); }
+    void SizeGridColumns() override { form_.SizeGridColumns(); }
+    void showDatabaseName() override
+    {
+        form_.showTableName();
+        if (!form_.Table1.isOpen())
+            form_.TotalRecNumLabel->clear();
+    }
+
+private:
+    TForm1 &form_;
+};
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent), logListBinding_(std::make_unique<LogListBinding>(*this)),
+      logFiles_(std::make_unique<LogListController>(Table1, *logListBinding_))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -616,6 +643,17 @@ void TForm1::applyStartingStates()
 
 void TForm1::wireHandlers()
 {
+    // The list never sorts itself: row i is definition i. Its current row, moved by mouse or keyboard,
+    // is the selection.
+    connect(LogLB, &QListWidget::currentRowChanged, this, guardedSlot([this] { LogLBClick(); }));
+    connect(LogLB, &QListWidget::itemDoubleClicked, this, guardedSlot([this] { LogLBDblClick(); }));
+    connect(NewLog, &QPushButton::clicked, this, guardedSlot([this] { NewLogClick(); }));
+    connect(EditLog, &QPushButton::clicked, this, guardedSlot([this] { EditLogClick(); }));
+    connect(DeleteLog, &QPushButton::clicked, this, guardedSlot([this] { DeleteLogClick(); }));
+    connect(LogUp, &QToolButton::clicked, this, guardedSlot([this] { LogUpClick(); }));
+    connect(LogDown, &QToolButton::clicked, this, guardedSlot([this] { LogDownClick(); }));
+    connect(OpenLocalDatabaseButton, &QPushButton::clicked, this,
+            guardedSlot([this] { OpenLocalDatabaseButtonClick(); }));
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
 
@@ -751,6 +789,74 @@ void TForm1::openLogTable(const std::string &path)
     showTableName();
     SizeGridColumns();
 }
+
+// ---- the "Log Files" page ----
+
+void TForm1::showLogList()
+{
+    const QSignalBlocker blocker(LogLB);
+    const std::vector<std::string> names = logFiles_->names();
+    while (LogLB->count() > int(names.size()))
+        delete LogLB->takeItem(LogLB->count() - 1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString text = latin1(names[i]);
+        if (int(i) >= LogLB->count())
+            LogLB->addItem(text);
+        else if (LogLB->item(int(i))->text() != text)
+            LogLB->item(int(i))->setText(text);
+    }
+    LogLB->setCurrentRow(int(logFiles_->selected()));
+    if (logFiles_->selected() < 0)
+        LogLB->clearSelection();
+    const bool on = logFiles_->buttonsEnabled();
+    for (QWidget *b : std::initializer_list<QWidget *>{EditLog, DeleteLog, UpdateLog, OpenLocalDatabaseButton, LogUp,
+                                                       LogDown})
+        b->setEnabled(on);
+}
+
+void TForm1::LogLBClick()
+{
+    logFiles_->LogLBClick(LogLB->currentRow());
+    showLogList();
+}
+
+void TForm1::LogLBDblClick()
+{
+    logFiles_->LogLBDblClick();
+    showLogList();
+}
+
+void TForm1::NewLogClick()
+{
+    logFiles_->NewLogClick();
+    showLogList();
+}
+
+void TForm1::EditLogClick()
+{
+    logFiles_->EditLogClick();
+    showLogList();
+}
+
+void TForm1::DeleteLogClick()
+{
+    logFiles_->DeleteLogClick();
+    showLogList();
+}
+
+void TForm1::LogUpClick()
+{
+    logFiles_->LogUpClick();
+    showLogList();
+}
+
+void TForm1::LogDownClick()
+{
+    logFiles_->LogDownClick();
+    showLogList();
+}
+
+void TForm1::OpenLocalDatabaseButtonClick() { logFiles_->OpenLocalDatabaseButtonClick(); }
 
 // ---- the global filter ----
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "analysis/ReportOutput.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
+#include "logs/LogListController.h"
 #include "logs/LogTable.h"
 #include "logs/UploadContext.h"
 #include "shell/EventPump.h"
@@ -69,7 +71,7 @@ public:
     FilesUsedList &FilesUsedLB = Output.FilesUsedLB;      // files written by runs since the last clear
     bool CancelTransfer = false;
     bool DownloadForUpdate = false;
-    bool SkipLogNameCheck = false;
+    // SkipLogNameCheck is LogFiles().page().SkipLogNameCheck, the one the Log File Setup dialog reads.
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
@@ -162,6 +164,17 @@ public:
     // is, DatabaseNameLabel says so and the status line is empty.
     void openLogTable(const std::string &path);
 
+    // ---- the "Log Files" page: the log definitions and their handlers ----
+    LogListController &LogFiles() { return *logFiles_; }
+    void LogLBClick();
+    void LogLBDblClick();
+    void NewLogClick();
+    void EditLogClick();
+    void DeleteLogClick();
+    void LogUpClick();
+    void LogDownClick();
+    void OpenLocalDatabaseButtonClick();
+
     // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
     void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);
 
@@ -207,6 +220,12 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
+    // LogLB, its selection and the six buttons from the log list.
+    void showLogList();
+
+    class LogListBinding;
+    std::unique_ptr<LogListBinding> logListBinding_;
+    std::unique_ptr<LogListController> logFiles_;
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;

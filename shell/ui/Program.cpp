@@ -8,6 +8,7 @@
 
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ui/ImportProgress.h"
+#include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
@@ -69,7 +70,21 @@ const ProgramWindows::Step kCreationOrder[] = {
          w.ResultsWindow->FormCreate(w.Form1->ResultsBounds, w.Form1->SavedClearBeforeReport);
      },
      [](ProgramWindows &w) { delete std::exchange(w.ResultsWindow, nullptr); }},
-    // LogFileSetupWindow
+    {"LogFileSetupWindow",
+     [](ProgramWindows &w) {
+         // The dialog offers the report names the main window's start-up has loaded.
+         LogListController &logFiles = w.Form1->LogFiles();
+         logFiles.page().reportNames = logFiles.reportNames ? logFiles.reportNames() : std::vector<std::string>{};
+         w.LogFileSetupWindow = new TLogFileSetupWindow(logFiles.page());
+         // The help window's own error (a missing page) is shown; the dialog stays open as it was.
+         w.LogFileSetupWindow->onHelp = [&w] {
+             guarded([&] {
+                 if (w.showHelpSection)
+                     w.showHelpSection("logs.htm");
+             });
+         };
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.LogFileSetupWindow, nullptr); }},
     {"TransferProgressWindow",
      [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
      [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},

@@ -1,6 +1,7 @@
 #pragma once
 // Program start: the application object, the windows of the program, each created once, hidden, in a
 // fixed order, and the message loop.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ class TForm1;
 class TProgressWindow;
 class TResultsWindow;
 class TImportProgress;
+class TLogFileSetupWindow;
 class TTransferProgressWindow;
 class TUploadSettingsWindow;
 
@@ -34,10 +36,14 @@ public:
     TImportProgress *ImportProgress = nullptr;
     // QueryWindow
     TResultsWindow *ResultsWindow = nullptr;
-    // LogFileSetupWindow
+    TLogFileSetupWindow *LogFileSetupWindow = nullptr;
     TTransferProgressWindow *TransferProgressWindow = nullptr;
     // FilterWindowSetup
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;
+
+    // Loads a help page into the documentation window and shows it; set where that window is created,
+    // empty until then. The Log File Setup dialog's Help goes through it.
+    std::function<void(const std::string &page)> showHelpSection;
 
     struct Step;
 
