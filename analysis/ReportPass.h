@@ -33,6 +33,7 @@ public:
     void countRecord(const FieldSource &record);
     // Counts every visible record of the table. After each record afterRecord(records counted so far)
     // is called; when it returns false the scan stops. True when the scan reached the end of the table.
+    // A table changed under the scan by anyone else (closed, re-filtered, written) raises TableError.
     bool scan(const LogTable &table, const std::function<bool(int64_t)> &afterRecord = {});
     // Finishes the grids in list order (FinishQueryGrid) while goOn() allows, asked before each query;
     // returns how many were finished.

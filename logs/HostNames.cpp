@@ -129,6 +129,11 @@ void HostNamePass::run()
 {
     LogTable &table = host_.table();
     LogTable::Scanner scan = table.scan(1u << fDomain);
+    scan_ = &scan;
+    struct Forget {
+        LogTable::Scanner *&scan;
+        ~Forget() { scan = nullptr; }
+    } forget{scan_};
     bool more = scan.next();   // the scan has not passed the last record
     std::string domain;
     while ((more && host_.Running()) || !tracker_.empty()) {
@@ -266,7 +271,7 @@ void HostNamePass::countDone(int64_t records)
 
 void HostNamePass::writeName(int64_t recno, const std::string &name)
 {
-    host_.table().rewriteField0(recno, name);
+    host_.table().rewriteField0(recno, name, scan_);
     // The answers go to the file in batches small enough that committing one keeps the GUI live.
     if (++figures_.rewritten % kRewritesPerCommit == 0)
         host_.table().flush();

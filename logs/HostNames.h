@@ -16,9 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "logs/LogTable.h"
+
 namespace vantrel {
 
-class LogTable;
 class ReverseLookup;
 
 // ---- the rules ----
@@ -130,6 +131,7 @@ private:
     TextMap inFlight_;      // address -> request number
     NameMap answered_;      // address -> name, empty when its look-up failed
     std::exception_ptr answerError_;   // a failure of the answer step, raised by the pass
+    LogTable::Scanner *scan_ = nullptr;   // the pass's scan while it runs: the answers are its own writes
     Figures figures_;
     int64_t position_ = 0;
     int64_t total_ = 0;

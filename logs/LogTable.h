@@ -39,10 +39,14 @@ public:
     // Directory part (up to and including the last "/") and file part of a path.
     static std::pair<std::string, std::string> splitPath(const std::string &path);
 
-    // Opens the table; the filter last set is applied to it. Throws TableError when the file does not
-    // exist, is not a log table or is damaged; such a file is never modified.
+    // Opens the table; the filter last set is applied to it. Closes the table that was open first.
+    // Throws TableError when the file does not exist, is not a log table, is damaged, is locked by
+    // another program or cannot be recovered; such a file is never modified. Whatever an open throws,
+    // no table is open afterwards.
     void open(const std::string &directory, const std::string &fileName);
     void openPath(const std::string &path);
+    // Commits what was written and closes the table. The table is closed even when that last commit
+    // fails; the failure is then raised (TableError), and the file keeps what the commit before stored.
     void close();
     bool isOpen() const;
     std::string path() const;        // full path of the open table, empty when none
@@ -76,8 +80,10 @@ public:
     int64_t append(const Record &record);
     // Sets one field of record recno (1-based).
     void writeField(int64_t recno, int field, std::string_view value);
-    // Rewrites field 0 of record recno, keeping the current record number as it was.
-    void rewriteField0(int64_t recno, std::string_view value);
+    // Rewrites field 0 of record recno, keeping the current record number as it was. A write made by
+    // the owner of a running scan names the scan: that scan goes on (see Scanner).
+    class Scanner;
+    void rewriteField0(int64_t recno, std::string_view value, Scanner *ownScan = nullptr);
     void markDeleted(int64_t recno, bool deleted = true);
     bool isDeleted(int64_t recno) const;
     void flush();
@@ -103,11 +109,17 @@ public:
     Record read(int64_t recno) const;           // throws TableError for a number outside the file
 
     // ---- scans ----
+    // A scan sees the table as it was when the scan began. When the table is changed by anyone but
+    // the scan's owner while the scan runs (closed, opened again or replaced, re-filtered, the deleted
+    // setting changed, a record appended, edited or marked), the scan's next step throws TableError:
+    // a scan never yields a partial or mixed result as a whole one. The owner's own writes (named in
+    // the write) do not end it: it goes on with the record it would have visited next, as the table
+    // is after the write.
     class Scanner {
     public:
         Scanner(Scanner &&) noexcept;
         ~Scanner();
-        // Steps to the next visible record; false at the end (or once the table was closed).
+        // Steps to the next visible record; false at the end. Throws TableError once the table changed.
         bool next();
         int64_t recNo() const { return recno_; }
         // A field of the record stepped to; only fields of the scan's mask are read, the others are
@@ -122,6 +134,7 @@ public:
         struct State;
         explicit Scanner(std::unique_ptr<State> state);
         bool finish();
+        bool nextPlain();
         bool nextReadAhead();
         std::unique_ptr<State> state_;
         int64_t recno_ = 0;

@@ -12,21 +12,26 @@ void RecordBits::assign(int64_t size, bool value)
     if (value && (size & 63))
         words_.back() = (uint64_t(1) << (size & 63)) - 1;
     count_ = value ? size : 0;
-    blocksDirty_ = true;
+    rebuildBlocks();
 }
 
 void RecordBits::push_back(bool value)
 {
-    if ((size_ & 63) == 0)
+    if ((size_ & 63) == 0) {
         words_.push_back(0);
+        if ((words_.size() - 1) % kWordsPerBlock == 0) {
+            // A new, empty block: its tree entry covers the blocks (i - lowbit(i), i].
+            const size_t i = blocks() + 1;
+            tree_.push_back(0);
+            tree_[i] = bitsBeforeBlock(i - 1) - bitsBeforeBlock(i - (i & (~i + 1)));
+        }
+    }
     if (value) {
         words_.back() |= uint64_t(1) << (size_ & 63);
         ++count_;
+        addToBlock(size_t(size_ >> 6) / kWordsPerBlock, 1);
     }
     ++size_;
-    // A push at the end changes no block start before it: only a new block needs its start.
-    if (!blocksDirty_ && size_t((size_ - 1) >> 6) / kWordsPerBlock >= blockStart_.size())
-        blocksDirty_ = true;
 }
 
 void RecordBits::truncate(int64_t n)
@@ -42,7 +47,7 @@ void RecordBits::truncate(int64_t n)
     count_ = 0;
     for (uint64_t w : words_)
         count_ += std::popcount(w);
-    blocksDirty_ = true;
+    rebuildBlocks();
 }
 
 void RecordBits::set(int64_t i, bool value)
@@ -58,21 +63,37 @@ void RecordBits::set(int64_t i, bool value)
         w &= ~mask;
         --count_;
     }
-    blocksDirty_ = true;
+    addToBlock(size_t(i >> 6) / kWordsPerBlock, value ? 1 : -1);
 }
 
-void RecordBits::rebuildBlocks() const
+void RecordBits::rebuildBlocks()
 {
-    const size_t blocks = (words_.size() + kWordsPerBlock - 1) / kWordsPerBlock;
-    blockStart_.resize(blocks);
-    int64_t total = 0;
-    for (size_t b = 0; b < blocks; ++b) {
-        blockStart_[b] = total;
+    const size_t n = (words_.size() + kWordsPerBlock - 1) / kWordsPerBlock;
+    tree_.assign(n + 1, 0);
+    for (size_t b = 0; b < n; ++b) {
         const size_t end = std::min(words_.size(), (b + 1) * kWordsPerBlock);
+        int64_t bits = 0;
         for (size_t w = b * kWordsPerBlock; w < end; ++w)
-            total += std::popcount(words_[w]);
+            bits += std::popcount(words_[w]);
+        tree_[b + 1] += bits;
+        const size_t parent = (b + 1) + ((b + 1) & (~(b + 1) + 1));
+        if (parent <= n)
+            tree_[parent] += tree_[b + 1];
     }
-    blocksDirty_ = false;
+}
+
+void RecordBits::addToBlock(size_t block, int64_t delta)
+{
+    for (size_t i = block + 1; i < tree_.size(); i += i & (~i + 1))
+        tree_[i] += delta;
+}
+
+int64_t RecordBits::bitsBeforeBlock(size_t block) const
+{
+    int64_t total = 0;
+    for (size_t i = block; i > 0; i -= i & (~i + 1))
+        total += tree_[i];
+    return total;
 }
 
 int64_t RecordBits::rank(int64_t i) const
@@ -81,11 +102,9 @@ int64_t RecordBits::rank(int64_t i) const
         return 0;
     if (i >= size_)
         return count_;
-    if (blocksDirty_)
-        rebuildBlocks();
     const size_t word = size_t(i >> 6);
     const size_t block = word / kWordsPerBlock;
-    int64_t r = blockStart_[block];
+    int64_t r = bitsBeforeBlock(block);
     for (size_t w = block * kWordsPerBlock; w < word; ++w)
         r += std::popcount(words_[w]);
     if (i & 63)
@@ -97,12 +116,16 @@ int64_t RecordBits::select(int64_t k) const
 {
     if (k < 0 || k >= count_)
         return -1;
-    if (blocksDirty_)
-        rebuildBlocks();
-    // Last block whose start is <= k.
-    auto it = std::upper_bound(blockStart_.begin(), blockStart_.end(), k);
-    size_t block = size_t(it - blockStart_.begin()) - 1;
-    int64_t left = k - blockStart_[block];
+    // The block holding the k-th bit: descend the tree to the last block with fewer than k + 1 bits
+    // before it.
+    size_t block = 0;
+    int64_t left = k;
+    for (size_t step = std::bit_floor(blocks()); step > 0; step >>= 1) {
+        if (block + step <= blocks() && tree_[block + step] <= left) {
+            block += step;
+            left -= tree_[block];
+        }
+    }
     for (size_t w = block * kWordsPerBlock; w < words_.size(); ++w) {
         uint64_t bits = words_[w];
         const int n = std::popcount(bits);
@@ -160,7 +183,7 @@ void RecordBits::assignAndNot(const RecordBits &a, const RecordBits &b)
         words_[w] = a.words_[w] & ~(w < b.words_.size() ? b.words_[w] : 0);
         count_ += std::popcount(words_[w]);
     }
-    blocksDirty_ = true;
+    rebuildBlocks();
 }
 
 } // namespace vantrel

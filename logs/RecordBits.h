@@ -2,6 +2,9 @@
 // One bit per record (index = record number - 1) with its count kept, and rank and select in
 // logarithmic time, so that the visible records of a table of millions can be counted, numbered and
 // found without a scan.
+//
+// Every change keeps the counts of the bits' blocks up to date, so the const operations only read:
+// any number of threads may query one RecordBits that nobody changes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,14 +35,19 @@ public:
     void assignAndNot(const RecordBits &a, const RecordBits &b);
 
 private:
-    static constexpr int kWordsPerBlock = 64;   // 4096 records a block
-    void rebuildBlocks() const;
+    static constexpr size_t kWordsPerBlock = 64;   // 4096 records a block
+    size_t blocks() const { return tree_.size() - 1; }
+    // Recounts every block after a change of many bits.
+    void rebuildBlocks();
+    void addToBlock(size_t block, int64_t delta);
+    // Set bits in the blocks before block.
+    int64_t bitsBeforeBlock(size_t block) const;
 
     std::vector<uint64_t> words_;
     int64_t size_ = 0;
     int64_t count_ = 0;
-    mutable std::vector<int64_t> blockStart_;   // set bits before each block
-    mutable bool blocksDirty_ = true;
+    // Set bits per block as a binary indexed tree (1-based; entry 0 is unused).
+    std::vector<int64_t> tree_ = std::vector<int64_t>(1, 0);
 };
 
 } // namespace vantrel

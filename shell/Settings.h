@@ -9,21 +9,13 @@
 #include <string>
 
 #include "analysis/GlobalFilter.h"
+#include "base/WindowBounds.h"
 #include "logs/Dates.h"
 #include "logs/UploadContext.h"
 
 namespace vantrel {
 
 class IniFile;
-
-// A window's place: Top, Left, Width and Height in pixels.
-struct WindowBounds {
-    int Top = 0;
-    int Left = 0;
-    int Width = 0;
-    int Height = 0;
-    friend bool operator==(const WindowBounds &, const WindowBounds &) = default;
-};
 
 // The pages of the main window, in their order.
 enum class MainPage { LogFiles, ReportsQueryBuilder, Filter, LogDatabase };

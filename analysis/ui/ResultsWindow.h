@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "analysis/ReportOutput.h"
-#include "shell/Settings.h"
+#include "base/WindowBounds.h"
 
 class QCheckBox;
 class QDialog;

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/HtmlViewer.h"
+#include "analysis/ui/QueryListView.h"
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
 #include "logs/ui/LogFileSetupWindow.h"
@@ -38,7 +39,7 @@
 #include "base/Text.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
-#include "shell/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"
@@ -412,7 +413,6 @@ void TForm1::buildQueryBuilderPage()
     AddQueryToReport = pushButton(page, "AddQueryToReport", "<< Add");
 
     AllQueriesLB = listBox(page, "AllQueriesLB");
-    AllQueriesLB->setSortingEnabled(true);
     BitBtn4 = pushButton(page, "BitBtn4", "New...");
     AllQueriesEdit = pushButton(page, "AllQueriesEdit", "Edit...");
     AllQueriesDelete = pushButton(page, "AllQueriesDelete", "Delete");
@@ -654,6 +654,10 @@ void TForm1::wireHandlers()
     connect(LogDown, &QToolButton::clicked, this, guardedSlot([this] { LogDownClick(); }));
     connect(OpenLocalDatabaseButton, &QPushButton::clicked, this,
             guardedSlot([this] { OpenLocalDatabaseButtonClick(); }));
+    AllQueriesView = new QueryListView(AllQueries, AllQueriesLB, BitBtn4, AllQueriesEdit, AllQueriesDelete,
+                                       AllQueriesRunQuery, this);
+    AllQueries.reportSelected = [this] { return !ReportsLB->selectedItems().isEmpty(); };
+    AllQueries.setAddQueryToReportEnabled = [this](bool on) { AddQueryToReport->setEnabled(on); };
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/GlobalFilter.h"
+#include "analysis/QueryListCommands.h"
 #include "analysis/ReportOutput.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
@@ -35,6 +36,7 @@ class QToolButton;
 namespace vantrel {
 
 class LogTableModel;
+class QueryListView;
 class TDBNavigator;
 class TKSDropDown;
 
@@ -74,6 +76,8 @@ public:
     // SkipLogNameCheck is LogFiles().page().SkipLogNameCheck, the one the Log File Setup dialog reads.
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
+    // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
+    QueryListCommands AllQueries{SkipQueryNameCheck};
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
     WindowBounds ResultsBounds;               // the Report Viewer's saved placement (Left 0: none)
     bool SavedClearBeforeReport = true;       // the Report Viewer's saved clear-before-run choice
@@ -122,6 +126,7 @@ public:
     QPushButton *AddQueryToReport;
     QListWidget *AllQueriesLB;
     QPushButton *BitBtn4, *AllQueriesEdit, *AllQueriesDelete, *AllQueriesRunQuery;
+    QueryListView *AllQueriesView;
 
     // ---- "Filter" ----
     QGroupBox *DatesGroup;

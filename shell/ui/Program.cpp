@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "analysis/ui/FilterWindowSetup.h"
+#include "analysis/ui/QueryWindow.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/LogFileSetupWindow.h"
@@ -62,7 +64,17 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"ImportProgress",
      [](ProgramWindows &w) { w.ImportProgress = new TImportProgress(w.Form1->CancelImport); },
      [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
-    // QueryWindow
+    {"QueryWindow",
+     [](ProgramWindows &w) {
+         // Modal to the main window; New, Edit and the double-click of "All Queries:" show it.
+         w.QueryWindow = new TQueryWindow(w.Form1->AllQueries.definitions(), w.Form1->SkipQueryNameCheck, w.Form1);
+         w.Form1->AllQueries.editor = w.QueryWindow;
+     },
+     [](ProgramWindows &w) {
+         if (w.Form1)
+             w.Form1->AllQueries.editor = nullptr;
+         delete std::exchange(w.QueryWindow, nullptr);
+     }},
     {"ResultsWindow",
      [](ProgramWindows &w) {
          w.ResultsWindow = new TResultsWindow(w.Form1->Output);
@@ -72,10 +84,10 @@ const ProgramWindows::Step kCreationOrder[] = {
      [](ProgramWindows &w) { delete std::exchange(w.ResultsWindow, nullptr); }},
     {"LogFileSetupWindow",
      [](ProgramWindows &w) {
-         // The dialog offers the report names the main window's start-up has loaded.
+         // Modal to the main window; it offers the report names the main window's start-up has loaded.
          LogListController &logFiles = w.Form1->LogFiles();
          logFiles.page().reportNames = logFiles.reportNames ? logFiles.reportNames() : std::vector<std::string>{};
-         w.LogFileSetupWindow = new TLogFileSetupWindow(logFiles.page());
+         w.LogFileSetupWindow = new TLogFileSetupWindow(logFiles.page(), w.Form1);
          // The help window's own error (a missing page) is shown; the dialog stays open as it was.
          w.LogFileSetupWindow->onHelp = [&w] {
              guarded([&] {
@@ -88,7 +100,20 @@ const ProgramWindows::Step kCreationOrder[] = {
     {"TransferProgressWindow",
      [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
      [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
-    // FilterWindowSetup
+    {"FilterWindowSetup",
+     [](ProgramWindows &w) {
+         // Modal over the Query Editor, whose "Edit Filter..." shows it.
+         w.FilterWindowSetup = new TFilterWindowSetup(w.QueryWindow ? static_cast<QWidget *>(w.QueryWindow) : w.Form1);
+         if (w.QueryWindow) {
+             w.FilterWindowSetup->setValues(w.QueryWindow->values().filter);
+             w.QueryWindow->FilterWindowSetup = w.FilterWindowSetup;
+         }
+     },
+     [](ProgramWindows &w) {
+         if (w.QueryWindow)
+             w.QueryWindow->FilterWindowSetup = nullptr;
+         delete std::exchange(w.FilterWindowSetup, nullptr);
+     }},
     {"UploadSettingsWindow",
      [](ProgramWindows &w) {
          if (!w.TransferProgressWindow)

@@ -8,7 +8,9 @@
 namespace vantrel {
 
 class TForm1;
+class TFilterWindowSetup;
 class TProgressWindow;
+class TQueryWindow;
 class TResultsWindow;
 class TImportProgress;
 class TLogFileSetupWindow;
@@ -34,11 +36,11 @@ public:
     // AboutBox, DocsBox
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
-    // QueryWindow
+    TQueryWindow *QueryWindow = nullptr;
     TResultsWindow *ResultsWindow = nullptr;
     TLogFileSetupWindow *LogFileSetupWindow = nullptr;
     TTransferProgressWindow *TransferProgressWindow = nullptr;
-    // FilterWindowSetup
+    TFilterWindowSetup *FilterWindowSetup = nullptr;
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;
 
     // Loads a help page into the documentation window and shows it; set where that window is created,

@@ -151,4 +151,35 @@ TEST_F(ReportPassTest, RecordsFedDirectlyCountLikeScannedOnes)
     EXPECT_EQ(gridRows(*q.aGrid), (Rows{"Command|Hits|SubTotal", "||", "GET|2|2", "SubTotal|2|2"}));
 }
 
+struct TableChange {
+    const char *name;
+    std::function<void(LogTable &)> change;
+};
+
+class ReportPassTableChanged : public ReportPassTest, public testing::WithParamInterface<TableChange> {};
+
+// A pass whose table is closed or re-filtered while the GUI has its turn fails; it never reports the
+// records counted so far as the whole.
+TEST_P(ReportPassTableChanged, FailsInsteadOfCountingPartOfTheTable)
+{
+    TQueryObject &hours = add(queryOn("Hour"));
+    std::vector<TQueryObject *> list{&hours};
+    ReportPass pass(list);
+    pass.prepare();
+    EXPECT_THROW(pass.scan(table,
+                           [&](int64_t n) {
+                               if (n == 3)
+                                   GetParam().change(table);
+                               return true;
+                           }),
+                 TableError);
+    EXPECT_EQ(pass.recordsCounted(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReportPassTableChanged, testing::Values(
+    TableChange{"Closed", [](LogTable &t) { t.close(); }},
+    TableChange{"Refiltered", [](LogTable &t) { t.setFilter("Code == \"200\""); }},
+    TableChange{"Marked", [](LogTable &t) { t.markDeleted(8); }}),
+    [](const testing::TestParamInfo<TableChange> &i) { return std::string(i.param.name); });
+
 } // namespace

@@ -9,46 +9,15 @@
 #include <filesystem>
 
 #include "logs/LogTable.h"
+#include "LogTableTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
 using vantrel::test::TempDir;
+using vantrel::test::integrity;
+using vantrel::test::makeRecord;
 
 namespace {
-
-Record makeRecord(const std::string &domain, const std::string &code = "200")
-{
-    Record r;
-    r[fDomain] = domain;
-    r[fUser] = "-";
-    r[fPassword] = "-";
-    r[fDate] = "10/10/00";
-    r[fTime] = "13:55:36 -0700";
-    r[fCommand] = "GET";
-    r[fDirectory] = "/docs/";
-    r[fFile] = "index.html";
-    r[fProtocol] = "HTTP/1.0";
-    r[fCode] = code;
-    r[fBytes] = "2326";
-    r[fDayOfWeek] = "Tuesday";
-    r[fMonth] = "10";
-    r[fWeek] = "41";
-    r[fHour] = "13";
-    r[fDomExt] = "";
-    return r;
-}
-
-std::string integrity(const std::string &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-    std::string result = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(s, 0)) : "?";
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return result;
-}
 
 class LogTableTest : public testing::Test {
 protected:
@@ -282,7 +251,7 @@ TEST_F(LogTableTest, ScanReadsOnlyTheFieldsAsked)
     EXPECT_FALSE(s.next());
 }
 
-TEST_F(LogTableTest, ScanStopsWhenTheTableIsClosed)
+TEST_F(LogTableTest, AScanWhoseTableWasClosedEndsWithAnError)
 {
     createAndOpen();
     for (int i = 0; i < 10; ++i)
@@ -290,8 +259,9 @@ TEST_F(LogTableTest, ScanStopsWhenTheTableIsClosed)
     auto s = table.scan();
     ASSERT_TRUE(s.next());
     table.close();
-    EXPECT_FALSE(s.next());
+    EXPECT_THROW(s.next(), TableError);
     EXPECT_EQ(s.field(fDomain), "");
+    EXPECT_FALSE(s.next());   // ended
 }
 
 TEST_F(LogTableTest, ScanSkipsLongRunsOfHiddenRecords)
@@ -483,11 +453,11 @@ TEST_F(LogTableTest, FastReadingSeesRecordsAppendedJustBeforeAndStopsEarlyWithou
     {
         auto s = table.scan(1u << fDomain);
         ASSERT_TRUE(s.next());
-        table.writeField(1, fDomain, "edited");   // the table's own writes go on during a scan
+        table.writeField(1, fDomain, "edited");   // writes are not refused during a scan
         table.flush();
     }   // a scan given up half way stops its readers
     auto s = table.scan(1u << fDomain);
     ASSERT_TRUE(s.next());
     table.close();
-    EXPECT_FALSE(s.next());
+    EXPECT_THROW(s.next(), TableError);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "logs/RecordBits.h"
@@ -62,4 +64,42 @@ TEST(RecordBits, AndNotAndAssign)
     a.push_back(true);
     EXPECT_EQ(a.count(), 131);
     EXPECT_EQ(a.select(130), 130);
+}
+
+// Counts, ranks and positions beyond 2^31 stay whole.
+TEST(RecordBits, CountsBeyondTwoToThe31)
+{
+    const int64_t size = (int64_t(1) << 31) + 10000;
+    RecordBits bits;
+    bits.assign(size, true);
+    bits.set(5, false);
+    bits.set(size - 3, false);
+    bits.push_back(true);
+    EXPECT_EQ(bits.count(), size - 1);
+    EXPECT_EQ(bits.rank(size - 2), size - 4);   // 5 and size - 3 are clear
+    EXPECT_EQ(bits.select(size - 4), size - 2);
+    EXPECT_EQ(bits.select(size - 2), size);
+    EXPECT_EQ(bits.prevSet(size - 3), size - 4);
+}
+
+// Several readers of one set that nobody changes all get the true ranks (read-ahead threads share the
+// visible records this way).
+TEST(RecordBits, ReadersOfOneCopyAgree)
+{
+    RecordBits bits;
+    for (int64_t i = 0; i < 200000; ++i)
+        bits.push_back(i % 3 == 0);
+    bits.set(1, true);   // a change after the pushes
+    const RecordBits copy = bits;
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int64_t i = 0; i < 200000; i += 4096)
+                if (copy.rank(i) != (i + 2) / 3 + (i > 1))
+                    ++wrong;
+        });
+    for (auto &r : readers)
+        r.join();
+    EXPECT_EQ(wrong, 0);
 }

@@ -36,7 +36,7 @@
 #include "base/Guard.h"
 #include "shell/TableView.h"
 #include "shell/ui/DBNavigator.h"
-#include "shell/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/DateDropDown.h"
+#include "analysis/ui/DateDropDown.h"
 
 #include <QCalendarWidget>
 #include <QDate>

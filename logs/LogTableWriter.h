@@ -1,0 +1,88 @@
+#pragma once
+// The append writer of a log table: appended records are gathered in blocks and written by a thread of
+// the writer's own while the caller goes on appending, inside batches of writes that are committed when
+// full. The engine connection is shared with the rest of the table, which reaches it only through
+// connection(): that call first waits until every record appended so far is written, so the
+// connection is used by one thread at a time.
+//
+// A failure (a full disk) is raised by the next call; the caller then calls rollBack(), which takes
+// the file back to its last commit.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "logs/LogFields.h"
+#include "logs/LogTableSql.h"
+
+namespace vantrel::table {
+
+class AppendWriter {
+public:
+    // records: the records in the file.
+    AppendWriter(sqlite3 *db, int64_t records);
+    // Stops the thread; what is not committed is left to the engine, which drops it at close.
+    ~AppendWriter();
+    AppendWriter(const AppendWriter &) = delete;
+    AppendWriter &operator=(const AppendWriter &) = delete;
+
+    // Appends one record: 16 values in their stored form. Raises the failure of an earlier block.
+    void append(const std::string_view *stored);
+    // The connection, once every appended record is written into the open batch.
+    sqlite3 *connection();
+    // Waits until the thread is not using the connection, raising nothing: for releasing a statement
+    // of the connection.
+    void waitIdle();
+    // Begins the batch (if none is open) for a write the caller makes through connection(), and counts
+    // it afterwards with wrote(), which commits a full batch.
+    void beginBatch();
+    void wrote(int n);
+    // Writes every appended record and commits the batch.
+    void commit();
+    // After a failure: the batch is rolled back and every record not committed is dropped.
+    void rollBack();
+    // The records in the file at the last commit.
+    int64_t committed() const { return committed_; }
+
+private:
+    // Appended records not yet handed to the engine: their stored bytes and where each value lies.
+    struct Block {
+        std::string bytes;
+        uint32_t offset[kRowsPerInsert][kFieldCount];
+        uint32_t length[kRowsPerInsert][kFieldCount];
+        int rows = 0;
+        int64_t lastRecNo = 0;
+    };
+
+    // Writes one block inside the open batch and commits a full batch. Throws TableError.
+    void writeBlock(const Block &block);
+    void work();
+    void handOff();
+    void drain();
+
+    sqlite3 *db_;
+    Statement insert_, insertMany_;
+    bool inBatch_ = false;
+    int batched_ = 0;           // writes since the batch began
+    int64_t appended_ = 0;      // the number of the last record appended
+    int64_t committed_ = 0;
+    std::unique_ptr<Block> pending_ = std::make_unique<Block>();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Block>> queue_, spare_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::string error_;
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
+};
+
+} // namespace vantrel::table
