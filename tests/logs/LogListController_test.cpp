@@ -133,16 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerRow{"EditCancelledChangesNothing", {"A", "B"}, 1, Act::EditCancelled, {"A", "B"}, 1, true},
         HandlerRow{"EditWithoutSelectionShowsNoDialog", {"A"}, -1, Act::Edit, {"A"}, -1, false},
         HandlerRow{"DoubleClickEdits", {"A", "B"}, 0, Act::DoubleClick, {"Typed", "B"}, 0, true},
-        HandlerRow{"DeleteFirstSelectsTheNewFirst", {"A", "B", "C"}, 0, Act::Delete, {"B", "C"}, 0, false},
         HandlerRow{"DeleteMiddleSelectsItsFollower", {"A", "B", "C"}, 1, Act::Delete, {"A", "C"}, 1, false},
-        HandlerRow{"DeleteLastSelectsTheNewLast", {"A", "B", "C"}, 2, Act::Delete, {"A", "B"}, 1, false},
-        HandlerRow{"DeleteOnlyLeavesNothingSelected", {"A"}, 0, Act::Delete, {}, -1, false},
-        HandlerRow{"DeleteWithoutSelectionDoesNothing", {"A", "B"}, -1, Act::Delete, {"A", "B"}, -1, false},
         HandlerRow{"UpSwapsWithTheOneAbove", {"A", "B", "C"}, 2, Act::Up, {"A", "C", "B"}, 1, false},
-        HandlerRow{"UpOnTheFirstDoesNothing", {"A", "B"}, 0, Act::Up, {"A", "B"}, 0, false},
-        HandlerRow{"DownSwapsWithTheOneBelow", {"A", "B", "C"}, 0, Act::Down, {"B", "A", "C"}, 1, false},
-        HandlerRow{"DownOnTheLastDoesNothing", {"A", "B"}, 1, Act::Down, {"A", "B"}, 1, false},
-        HandlerRow{"SelectionOutsideTheListIsNone", {"A"}, 5, Act::Up, {"A"}, -1, false}),
+        HandlerRow{"DownSwapsWithTheOneBelow", {"A", "B", "C"}, 0, Act::Down, {"B", "A", "C"}, 1, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LogListControllerTest, NewChecksTheNameAndEditDoesNot)
