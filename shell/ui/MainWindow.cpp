@@ -646,7 +646,7 @@ void TForm1::wireHandlers()
     // The list never sorts itself: row i is definition i. Its current row, moved by mouse or keyboard,
     // is the selection.
     connect(LogLB, &QListWidget::currentRowChanged, this, guardedSlot([this] { LogLBClick(); }));
-    connect(LogLB, &QListWidget::itemDoubleClicked, this, guardedSlot([this] { LogLBDblClick(); }));
+    LogLB->viewport()->installEventFilter(this);   // LogLBDblClick
     connect(NewLog, &QPushButton::clicked, this, guardedSlot([this] { NewLogClick(); }));
     connect(EditLog, &QPushButton::clicked, this, guardedSlot([this] { EditLogClick(); }));
     connect(DeleteLog, &QPushButton::clicked, this, guardedSlot([this] { DeleteLogClick(); }));
@@ -756,6 +756,11 @@ void TForm1::followDataSource(int row)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double click anywhere on LogLB, empty space included, edits the selected log.
+    if (watched == LogLB->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        guarded([this] { LogLBDblClick(); });
+        return true;
+    }
     if (watched == DBGrid1 && event->type() == QEvent::Show && gridScrollPending_) {
         gridScrollPending_ = false;
         DBGrid1->scrollTo(DBGrid1->currentIndex());

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,17 +260,24 @@ TEST_F(LogListPageTest, EditThenNewCarriesWhatTheDialogShowedLast)
     EXPECT_TRUE(messages.texts.empty());
 }
 
-TEST_F(LogListPageTest, DoubleClickEdits)
+TEST_F(LogListPageTest, DoubleClickAnywhereOnTheListEdits)
 {
     addLog("A", dir.file("a.dbf"));
-    form().LogLB->setCurrentRow(0);
-    bool shown = false;
+    addLog("B", dir.file("b.dbf"));
+    form().LogLB->setCurrentRow(1);
+    std::string shown;
     QTimer::singleShot(0, &dialog(), [&] {
-        shown = dialog().isVisible() && dialog().LogNameEdit->text() == "A";
+        if (dialog().isVisible())
+            shown = latin1Bytes(dialog().LogNameEdit->text());
         dialog().CancelButton->click();
     });
-    emit form().LogLB->itemDoubleClicked(form().LogLB->item(0));
-    EXPECT_TRUE(shown);
+    // Below the last item: the selected log is the one edited.
+    const QPoint empty(10, form().LogLB->viewport()->height() - 5);
+    QMouseEvent click(QEvent::MouseButtonDblClick, empty, form().LogLB->viewport()->mapToGlobal(empty),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form().LogLB->viewport(), &click);
+    EXPECT_EQ(shown, "B");
+    EXPECT_EQ(form().LogLB->currentRow(), 1);
 }
 
 TEST_F(LogListPageTest, HelpLeavesTheDialogOpenAndUnchanged)
