@@ -2,7 +2,7 @@
 VANTREL_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev libjpeg-dev
   libcurl4-openssl-dev libc-ares-dev qtkeychain-qt6-dev libsecret-1-0 xdg-utils fonts-liberation"
 VANTREL_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib python3-dnslib gnome-keyring
-  dbus dbus-daemon libsecret-tools libnss-wrapper xvfb xauth sqlite3 clang libclang-rt-14-dev"
+  dbus dbus-daemon libsecret-tools libnss-wrapper xvfb xauth sqlite3 clang libclang-rt-14-dev poppler-utils"
 
 vantrel_install_missing() {
     local missing=() p

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "base/Text.h"
@@ -54,6 +56,13 @@ void THtmlViewer::loadText(const QByteArray &html)
     showHtml(decodePage(html), QDir::currentPath() + QLatin1Char('/'));
 }
 
+void THtmlViewer::showPage(const QByteArray &html, const QString &path)
+{
+    const QFileInfo info(path);
+    currentFile_ = info.absoluteFilePath();
+    showHtml(decodePage(html), info.absolutePath() + QLatin1Char('/'));
+}
+
 void THtmlViewer::showHtml(const QString &html, const QString &folder)
 {
     baseFolder_ = folder;
@@ -68,7 +77,27 @@ void THtmlViewer::showHtml(const QString &html, const QString &folder)
     QString text = html;
     text.replace(afterParagraph, QStringLiteral("\\1"));
     setHtml(text);
+    if (!showImages_)
+        dropImages();
     verticalScrollBar()->setValue(0);
+}
+
+void THtmlViewer::dropImages()
+{
+    // Each image is one character of the text: remove those characters, last first.
+    QList<int> positions;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    positions.append(it.fragment().position() + i);
+    QTextCursor cursor(document());
+    for (auto p = positions.crbegin(); p != positions.crend(); ++p) {
+        cursor.setPosition(*p);
+        cursor.setPosition(*p + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    document()->clearUndoRedoStacks();
 }
 
 QUrl THtmlViewer::resolved(const QUrl &name) const
@@ -85,6 +114,8 @@ QVariant THtmlViewer::loadResource(int type, const QUrl &name)
     if (!url.isLocalFile())
         return QVariant();
     if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+        return QVariant();
+    if (type == QTextDocument::ImageResource && !showImages_)
         return QVariant();
     QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
@@ -105,9 +136,13 @@ void THtmlViewer::followLink(const QUrl &link)
         return;
     const QFileInfo target(url.toLocalFile());
     const QString suffix = target.suffix().toLower();
-    if ((suffix != QLatin1String("htm") && suffix != QLatin1String("html")) || !target.isFile())
+    if (suffix != QLatin1String("htm") && suffix != QLatin1String("html"))
         return;
-    loadFile(target.absoluteFilePath());
+    const QString file = pageLocator ? pageLocator(target.absoluteFilePath())
+                                     : (target.isFile() ? target.absoluteFilePath() : QString());
+    if (file.isEmpty())
+        return;
+    loadFile(file);
     if (url.hasFragment())
         scrollToAnchor(url.fragment());
 }

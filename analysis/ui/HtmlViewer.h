@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <functional>
+
 namespace vantrel {
 
 class THtmlViewer : public QTextBrowser {
@@ -19,6 +21,16 @@ public:
     bool loadFile(const QString &path);
     // Shows a page given as 8-bit text; relative names resolve in the current folder.
     void loadText(const QByteArray &html);
+    // Shows a page already read from the file at path; its relative names resolve in its folder.
+    void showPage(const QByteArray &html, const QString &path);
+
+    // Whether the page's images are shown (on by default); off, they are left out of the page.
+    void setShowImages(bool show) { showImages_ = show; }
+    bool showImages() const { return showImages_; }
+
+    // The file a followed link to a page loads, given the file the link names (absolute); empty: the
+    // link is not followed. By default the named file itself, when it exists.
+    std::function<QString(const QString &)> pageLocator;
 
     // The page file shown, empty when the page came from text.
     QString currentFile() const { return currentFile_; }
@@ -36,8 +48,11 @@ private:
     void followLink(const QUrl &link);
     QUrl resolved(const QUrl &name) const;
 
+    void dropImages();
+
     QString currentFile_;
     QString baseFolder_;
+    bool showImages_ = true;
 };
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QIcon>
+#include <limits>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,9 +18,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -38,8 +40,10 @@
 #include "base/Guard.h"
 #include "base/Text.h"
 #include "shell/TableView.h"
+#include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
 #include "analysis/ui/DateDropDown.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"
@@ -157,6 +161,28 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
     return layout;
 }
 
+// A list box showing rows, with row `current` selected (-1: none); only what differs is touched.
+void showRows(QListWidget *list, const std::vector<std::string> &rows, int current)
+{
+    while (list->count() > int(rows.size()))
+        delete list->takeItem(list->count() - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString text = latin1(rows[i]);
+        if (int(i) < list->count()) {
+            if (list->item(int(i))->text() != text)
+                list->item(int(i))->setText(text);
+        } else {
+            list->addItem(text);
+        }
+    }
+    if (current < 0) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    } else if (list->currentRow() != current || !list->item(current)->isSelected()) {
+        list->setCurrentRow(current);
+    }
+}
+
 void setCombo(QComboBox *combo, const std::string &text)
 {
     combo->setCurrentIndex(text.empty() ? -1 : combo->findText(latin1(text), Qt::MatchExactly));
@@ -208,7 +234,8 @@ private:
 };
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), logListBinding_(std::make_unique<LogListBinding>(*this)),
+    : QWidget(parent), Runs(*this, Table1, Output, Reports, AllQueries.definitions(), HomeDir, Running),
+      logListBinding_(std::make_unique<LogListBinding>(*this)),
       logFiles_(std::make_unique<LogListController>(Table1, *logListBinding_))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -237,6 +264,7 @@ TForm1::TForm1(QWidget *parent)
     buildLogDatabasePage();
     applyStartingStates();
     wireHandlers();
+    wireReportHandlers();
 }
 
 TForm1::~TForm1()
@@ -656,10 +684,12 @@ void TForm1::wireHandlers()
             guardedSlot([this] { OpenLocalDatabaseButtonClick(); }));
     AllQueriesView = new QueryListView(AllQueries, AllQueriesLB, BitBtn4, AllQueriesEdit, AllQueriesDelete,
                                        AllQueriesRunQuery, this);
-    AllQueries.reportSelected = [this] { return !ReportsLB->selectedItems().isEmpty(); };
-    AllQueries.setAddQueryToReportEnabled = [this](bool on) { AddQueryToReport->setEnabled(on); };
+    AllQueries.reportSelected = [this] { return Reports.selectedReport() >= 0; };
+    AllQueries.setAddQueryToReportEnabled = [this](bool on) { Reports.setAddQueryToReportEnabled(on); };
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
+    connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));
+    connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
 
     // The Filter page loses the focus when it moves from a control on it to one outside it, or when
     // another page is brought up while a control on it had the focus.
@@ -946,12 +976,140 @@ void TForm1::ActivateFilteringButtonClick()
     UpdateDatabaseFilter();
 }
 
+// ---- the documentation and About windows ----
+
+void TForm1::AboutClick()
+{
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->AboutBox)
+        w->AboutBox->exec();
+}
+
+void TForm1::DocsButtonClick()
+{
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->DocsBox)
+        ShowDocsBox(*w->DocsBox);
+}
+
 // ---- the Report Viewer ----
 
 void TForm1::ShowReportViewWindowClick()
 {
     if (ProgramWindows *w = ProgramWindows::current(); w && w->ResultsWindow)
         vantrel::ShowReportViewWindowClick(*w->ResultsWindow);
+}
+
+// ---- reports and runs ----
+
+void TForm1::wireReportHandlers()
+{
+    Reports.changed = [this] { showReportLists(); };
+    Reports.selectedQueryDefinition = [this]() -> std::optional<std::string> {
+        const long row = AllQueries.selected();
+        if (row < 0 || size_t(row) >= AllQueries.definitions().size())
+            return std::nullopt;
+        return AllQueries.definitions().at(size_t(row)).Query.Name;
+    };
+    const auto onClick = [](QPushButton *button, auto handler) {
+        connect(button, &QPushButton::clicked, button, guardedSlot(handler));
+    };
+    const auto onArrow = [](QToolButton *button, auto handler) {
+        connect(button, &QToolButton::clicked, button, guardedSlot(handler));
+    };
+    const auto onRow = [](QListWidget *list, auto handler) {
+        connect(list, &QListWidget::currentRowChanged, list, guardedSlot(handler));
+        connect(list, &QListWidget::itemClicked, list, guardedSlot([list, handler] { handler(list->currentRow()); }));
+    };
+    onRow(ReportsLB, [this](int row) { Reports.ReportsLBClick(row); });
+    onRow(ReportsNameLB, [this](int row) { Reports.ReportsNameLBClick(row); });
+    onRow(QueriesLB, [this](int row) { Reports.QueriesLBClick(row); });
+    connect(ReportNameEdit, &QLineEdit::textChanged, this,
+            guardedSlot([this](const QString &text) { Reports.ReportNameEditChange(latin1Bytes(text)); }));
+    onClick(ReportsAdd, [this] { Reports.ReportsAddClick(); });
+    onClick(ChangeReport, [this] { Reports.ChangeReportClick(); });
+    onClick(DeleteReport, [this] { Reports.DeleteReportClick(HomeDir); });
+    onArrow(ReportUp, [this] { Reports.ReportUpClick(); });
+    onArrow(ReportDown, [this] { Reports.ReportDownClick(); });
+    onArrow(ReportsByNameUp, [this] { Reports.ReportsByNameUpClick(); });
+    onArrow(ReportsByNameDown, [this] { Reports.ReportsByNameDownClick(); });
+    onArrow(ReportQueriesUp, [this] { Reports.ReportQueriesUpClick(); });
+    onArrow(ReportQueriesDown, [this] { Reports.ReportQueriesDownClick(); });
+    onClick(AddQueryToReport, [this] { Reports.AddQueryToReportClick(); });
+    onClick(ReportQueryDelete, [this] { Reports.ReportQueryDeleteClick(); });
+
+    onClick(RunReport, [this] { Runs.RunReportClick(); });
+    onClick(ReportsByNameRunReport, [this] { Runs.ReportsByNameRunReportClick(); });
+    onClick(RunReportQueryButton, [this] { Runs.RunReportQueryButtonClick(); });
+    onClick(AllQueriesRunQuery, [this] { Runs.AllQueriesRunQueryClick(AllQueriesLB->currentRow()); });
+    connect(ReportsLB, &QListWidget::itemDoubleClicked, this, guardedSlot([this] { Runs.ReportsLBDblClick(); }));
+    connect(ReportsNameLB, &QListWidget::itemDoubleClicked, this,
+            guardedSlot([this] { Runs.ReportsNameLBDblClick(); }));
+}
+
+void TForm1::showReportLists()
+{
+    const QSignalBlocker b1(ReportsLB), b2(ReportsNameLB), b3(QueriesLB), b4(ReportNameEdit);
+    const std::vector<std::string> names = Reports.names();
+    showRows(ReportsLB, names, Reports.selectedReport());
+    showRows(ReportsNameLB, names, Reports.selectedName());
+    showRows(QueriesLB, Reports.shownQueries(), Reports.selectedQuery());
+    if (latin1Bytes(ReportNameEdit->text()) != Reports.reportNameEdit())
+        ReportNameEdit->setText(latin1(Reports.reportNameEdit()));
+    const ReportControls &c = Reports.controls();
+    const std::pair<QWidget *, bool> states[] = {
+        {ReportsAdd, c.ReportsAdd}, {ChangeReport, c.ChangeReport}, {DeleteReport, c.DeleteReport},
+        {RunReport, c.RunReport}, {ReportUp, c.ReportUp}, {ReportDown, c.ReportDown},
+        {AddQueryToReport, c.AddQueryToReport}, {QueriesLB, c.QueriesLB},
+        {RunReportQueryButton, c.RunReportQueryButton}, {ReportQueriesUp, c.ReportQueriesUp},
+        {ReportQueriesDown, c.ReportQueriesDown}, {ReportQueryDelete, c.ReportQueryDelete},
+        {ReportsByNameRunReport, c.ReportsByNameRunReport}, {ReportsByNameUp, c.ReportsByNameUp},
+        {ReportsByNameDown, c.ReportsByNameDown}};
+    for (const auto &[widget, on] : states)
+        widget->setEnabled(on);
+}
+
+// The one long operation a run holds; it joins the program's busy state of every long operation.
+bool TForm1::beginRun()
+{
+    if (runBusy_ || !Idle) {
+        showMessage(RunMessages::Busy);
+        return false;
+    }
+    runBusy_ = true;
+    return true;
+}
+
+void TForm1::endRun() { runBusy_ = false; }
+
+void TForm1::setGridEnabled(bool enabled) { DBGrid1->setEnabled(enabled); }
+
+void TForm1::showProgress(int64_t maximum)
+{
+    runProgressScale_ = maximum / std::numeric_limits<int>::max() + 1;
+    runProgress_ = -1;
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow) {
+        w->ProgressWindow->Progress1->setRange(0, int(maximum / runProgressScale_));
+        w->ProgressWindow->Progress1->setValue(0);
+        w->ProgressWindow->show();
+    }
+}
+
+// Only the position the user can see is given to the bar: the last one before the GUI gets its turn.
+void TForm1::setProgress(int64_t position) { runProgress_ = position; }
+
+void TForm1::showRunProgress()
+{
+    if (runProgress_ < 0)
+        return;
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
+        w->ProgressWindow->Progress1->setValue(int(runProgress_ / runProgressScale_));
+    runProgress_ = -1;
+}
+
+void TForm1::hideProgress()
+{
+    runProgress_ = -1;
+    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
+        w->ProgressWindow->hide();
 }
 
 // ---- the upload windows' side ----
@@ -967,7 +1125,10 @@ void TForm1::ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPa
 
 void TForm1::processEvents()
 {
-    Pump.process([this] { showImportCount(); });
+    Pump.process([this] {
+        showImportCount();
+        showRunProgress();
+    });
 }
 
 void TForm1::showImportProgress()

@@ -12,7 +12,9 @@
 
 #include "analysis/GlobalFilter.h"
 #include "analysis/QueryListCommands.h"
+#include "analysis/ReportList.h"
 #include "analysis/ReportOutput.h"
+#include "analysis/ReportRun.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
 #include "logs/LogListController.h"
@@ -54,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TForm1 : public QWidget, public ImportHost, public UploadContext {
+class TForm1 : public QWidget, public ImportHost, public UploadContext, public ReportRunHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -79,12 +81,15 @@ public:
     // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
     QueryListCommands AllQueries{SkipQueryNameCheck};
     vantrel::UploadDefaults UploadDefaults;   // start values of the manual upload window
+    WindowBounds DocsBounds;                  // the documentation window's saved placement (Left 0: none)
     WindowBounds ResultsBounds;               // the Report Viewer's saved placement (Left 0: none)
     bool SavedClearBeforeReport = true;       // the Report Viewer's saved clear-before-run choice
     std::string ProductWebAddress = kDefaultProductWebAddress;
 
     // ---- non-visual parts ----
     LogTable Table1;                // the open log table (with the filter and deleted settings)
+    ReportList Reports;             // the report definitions: ReportsLB, ReportsNameLB, QueriesLB
+    ReportRuns Runs;                // report and query runs
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
@@ -156,6 +161,10 @@ public:
     void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
+    // Shows the About window and waits until it is closed.
+    void AboutClick();
+    // Shows the documentation window with whatever page it holds, in front of the others.
+    void DocsButtonClick();
     // Brings up the Report Viewer with whatever it holds.
     void ShowReportViewWindowClick();
     // The state of the Filter page, and setting it (settings at start-up).
@@ -179,6 +188,20 @@ public:
     void LogUpClick();
     void LogDownClick();
     void OpenLocalDatabaseButtonClick();
+
+    // Runs the named report into outDir (an empty one becomes <home>/<name>/); see ReportRuns.
+    RunOutcome RunReportByName(const std::string &name, std::string &outDir)
+    {
+        return Runs.RunReportByName(name, outDir);
+    }
+
+    // ---- what a run needs of the window ----
+    bool beginRun() override;
+    void endRun() override;
+    void setGridEnabled(bool enabled) override;
+    void showProgress(int64_t maximum) override;
+    void setProgress(int64_t position) override;
+    void hideProgress() override;
 
     // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
     void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);
@@ -231,6 +254,15 @@ private:
     class LogListBinding;
     std::unique_ptr<LogListBinding> logListBinding_;
     std::unique_ptr<LogListController> logFiles_;
+
+    void wireReportHandlers();
+    // Shows what Reports holds: the lists, their selections, the edit, the buttons' states.
+    void showReportLists();
+    void showRunProgress();
+
+    bool runBusy_ = false;          // a run holds the one long operation
+    int64_t runProgress_ = -1;      // the bar's position, shown when the GUI next gets its turn
+    int64_t runProgressScale_ = 1;  // records per step of the bar, for tables beyond its range
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;

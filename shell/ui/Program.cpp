@@ -15,7 +15,10 @@
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
 #include "base/Guard.h"
+#include "shell/Docs.h"
 #include "shell/ShellOpen.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxSink.h"
 
@@ -57,7 +60,18 @@ const ProgramWindows::Step kCreationOrder[] = {
          w.Form1->FormCreate();
      },
      [](ProgramWindows &w) { delete std::exchange(w.Form1, nullptr); }},
-    // AboutBox, DocsBox
+    {"AboutBox",
+     [](ProgramWindows &w) {
+         w.AboutBox = new TAboutBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.AboutBox->FormCreate();
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.AboutBox, nullptr); }},
+    {"DocsBox",
+     [](ProgramWindows &w) {
+         w.DocsBox = new TDocsBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.DocsBox->FormCreate(w.Form1->DocsBounds);
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.DocsBox, nullptr); }},
     {"ProgressWindow",
      [](ProgramWindows &w) { w.ProgressWindow = new TProgressWindow(w.Form1->Running); },
      [](ProgramWindows &w) { delete std::exchange(w.ProgressWindow, nullptr); }},
@@ -69,6 +83,14 @@ const ProgramWindows::Step kCreationOrder[] = {
          // Modal to the main window; New, Edit and the double-click of "All Queries:" show it.
          w.QueryWindow = new TQueryWindow(w.Form1->AllQueries.definitions(), w.Form1->SkipQueryNameCheck, w.Form1);
          w.Form1->AllQueries.editor = w.QueryWindow;
+         // Its Help button: the page first (a page that cannot be found ends the handler there), then
+         // the documentation window, without waiting.
+         w.QueryWindow->openHelp = [&w](const std::string &page) {
+             if (!w.DocsBox)
+                 return;
+             w.DocsBox->OpenSection(page);
+             ShowDocsBox(*w.DocsBox);
+         };
      },
      [](ProgramWindows &w) {
          if (w.Form1)

@@ -8,6 +8,8 @@
 namespace vantrel {
 
 class TForm1;
+class TAboutBox;
+class TDocsBox;
 class TFilterWindowSetup;
 class TProgressWindow;
 class TQueryWindow;
@@ -33,7 +35,8 @@ public:
     static std::vector<std::string> creationOrder();
 
     TForm1 *Form1 = nullptr;
-    // AboutBox, DocsBox
+    TAboutBox *AboutBox = nullptr;
+    TDocsBox *DocsBox = nullptr;
     TProgressWindow *ProgressWindow = nullptr;
     TImportProgress *ImportProgress = nullptr;
     TQueryWindow *QueryWindow = nullptr;
