@@ -2,7 +2,6 @@
 // The "Log Files" page: the list of log definitions, its selection and buttons, New, Edit, Delete, the
 // moves, and opening the selected log's table from disk. The page's rules are LogListPage's; this class
 // runs the handlers in their order against the program around it, which it reaches through LogListHost.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,6 @@ public:
     long selected() const { return page_.selected(); }
     // EditLog, DeleteLog, UpdateLog, OpenLocalDatabaseButton, LogUp and LogDown are usable.
     bool buttonsEnabled() const { return page_.buttonsEnabled(); }
-
-    // The report names the dialog offers (AutoRunReportName at its creation); none while unset.
-    std::function<std::vector<std::string>()> reportNames;
 
     // ---- handlers ----
     // The selection changed, by mouse or keyboard: row is LogLB's current row (-1 for none).

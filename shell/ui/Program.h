@@ -1,7 +1,6 @@
 #pragma once
 // Program start: the application object, the windows of the program, each created once, hidden, in a
 // fixed order, and the message loop.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +44,6 @@ public:
     TTransferProgressWindow *TransferProgressWindow = nullptr;
     TFilterWindowSetup *FilterWindowSetup = nullptr;
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;
-
-    // Loads a help page into the documentation window and shows it; set where that window is created,
-    // empty until then. The Log File Setup dialog's Help goes through it.
-    std::function<void(const std::string &page)> showHelpSection;
 
     struct Step;
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,12 +18,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "logs/LogTable.h"
+#include "analysis/ui/HtmlViewer.h"
 #include "logs/ui/LogFileSetupWindow.h"
+#include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
@@ -112,12 +117,23 @@ protected:
         QApplication::sendEvent(form().LogLB, &press);
     }
 
+    // Program start with the temporary folder as its home directory.
+    struct InHome {
+        explicit InHome(const std::string &home) : previous(QDir::currentPath())
+        {
+            QDir::setCurrent(QString::fromStdString(home));
+        }
+        ~InHome() { QDir::setCurrent(previous); }
+        QString previous;
+    };
+
     test::RecordedMessages messages;
     test::TempDir dir;
     std::string clog = [this] {
         test::writeFile(dir.file("access_log"), "x\n");
         return dir.file("access_log");
     }();
+    InHome home{dir.path()};
     ProgramWindows windows;
 };
 
@@ -280,26 +296,82 @@ TEST_F(LogListPageTest, DoubleClickAnywhereOnTheListEdits)
     EXPECT_EQ(form().LogLB->currentRow(), 1);
 }
 
-TEST_F(LogListPageTest, HelpLeavesTheDialogOpenAndUnchanged)
+TEST_F(LogListPageTest, DialogsReportListFollowsTheReportNames)
 {
-    std::vector<std::string> pages;
-    // The documentation window reports a page it cannot find as an error.
-    windows.showHelpSection = [&](const std::string &page) {
-        pages.push_back(page);
-        throw FileError("The help page " + page + " was not found.");
+    QComboBox *reports = dialog().AutoRunReportName;
+    const auto items = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < reports->count(); ++i)
+            out.push_back(latin1Bytes(reports->itemText(i)));
+        return out;
     };
+    form().Reports.setReports({{"Daily", {}}, {"Weekly", {}}, {"Monthly", {}}});
+    EXPECT_EQ(items(), (std::vector<std::string>{"Daily", "Weekly", "Monthly"}));
+    EXPECT_EQ(reports->currentIndex(), -1);
+
+    // The report chosen at the dialog's last close moves with its entry.
+    reports->setCurrentIndex(1);
+    form().Reports.ReportsLBClick(1);
+    form().Reports.ReportUpClick();
+    EXPECT_EQ(items(), (std::vector<std::string>{"Weekly", "Daily", "Monthly"}));
+    EXPECT_EQ(reports->currentText(), "Weekly");
+
+    // Edit finds the log's report apart from letter case.
+    addLog("Site", dir.file("site.dbf"));
+    form().LogFiles().logs().at(0).Log.AutoReportName = "MONTHLY";
+    form().LogLB->setCurrentRow(0);
+    pressWithDialog(form().EditLog, [&](TLogFileSetupWindow &d) {
+        EXPECT_EQ(d.AutoRunReportName->currentText(), "Monthly");
+        d.CancelButton->click();
+    });
+
+    // A report before the chosen one goes: the choice stays; the chosen one goes: none is chosen.
+    form().Reports.ReportsLBClick(0);
+    form().Reports.DeleteReportClick(form().HomeDir);
+    EXPECT_EQ(items(), (std::vector<std::string>{"Daily", "Monthly"}));
+    EXPECT_EQ(reports->currentText(), "Monthly");
+    form().Reports.ReportsLBClick(1);
+    form().Reports.DeleteReportClick(form().HomeDir);
+    EXPECT_EQ(items(), std::vector<std::string>{"Daily"});
+    EXPECT_EQ(reports->currentIndex(), -1);
+}
+
+struct HelpRow {
+    const char *name;
+    bool pageThere;
+};
+
+class LogListHelpTest : public LogListPageTest, public testing::WithParamInterface<HelpRow> {};
+
+TEST_P(LogListHelpTest, HelpLeavesTheDialogOpenAndUnchanged)
+{
+    std::filesystem::create_directory(dir.file("help"));
+    if (GetParam().pageThere)
+        test::writeFile(dir.file("help/logs.htm"), "<html><body><h1>Log files</h1></body></html>");
     pressWithDialog(form().NewLog, [&](TLogFileSetupWindow &d) {
         d.LogNameEdit->setText("Half typed");
+        d.PageControl1->setCurrentIndex(1);
         const LogDialogValues before = d.values();
         d.DocsButton->click();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.values(), before);
         d.CancelButton->click();
     });
-    EXPECT_EQ(pages, std::vector<std::string>{"logs.htm"});
-    EXPECT_EQ(messages.errors, std::vector<std::string>{"The help page logs.htm was not found."});
+    EXPECT_TRUE(messages.texts.empty());
+    if (GetParam().pageThere) {
+        EXPECT_TRUE(messages.errors.empty());
+        EXPECT_TRUE(windows.DocsBox->isVisible());
+        EXPECT_EQ(QFileInfo(windows.DocsBox->HTMLViewer1->currentFile()).fileName(), "logs.htm");
+    } else {
+        EXPECT_EQ(messages.errors, std::vector<std::string>{"Can't locate file: " + dir.path() + "/help/logs.htm"});
+        EXPECT_FALSE(windows.DocsBox->isVisible());
+    }
     EXPECT_TRUE(rows().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Help, LogListHelpTest,
+                         testing::Values(HelpRow{"PageShown", true}, HelpRow{"PageMissing", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 enum class Table { Good, Missing, Refused };
 
