@@ -18,7 +18,8 @@ public:
     // Shows the Log File Setup dialog modally on the page's dialog values and puts the controls back
     // into them; true only for a close by OK that passed the checks.
     virtual bool showLogFileSetup() = 0;
-    // An import or a host-name pass runs on the open table: no other table may be opened now.
+    // A long operation (an import, a host-name pass, a run) works on the open table: no other table
+    // may be opened now.
     virtual bool openBlocked() const = 0;
     // Rebuilds and applies the global filter when it may have changed.
     virtual void UpdateDatabaseFilter() = 0;

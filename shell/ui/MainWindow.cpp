@@ -219,7 +219,8 @@ public:
         ProgramWindows *w = ProgramWindows::current();
         return w && w->LogFileSetupWindow && w->LogFileSetupWindow->showFor();
     }
-    bool openBlocked() const override { return !form_.Idle; }
+    // An import or a host-name pass, or a run that reads the open table.
+    bool openBlocked() const override { return !form_.Idle || form_.runBusy_; }
     void UpdateDatabaseFilter() override { form_.UpdateDatabaseFilter(); }
     void SizeGridColumns() override { form_.SizeGridColumns(); }
     void showDatabaseName() override

@@ -24,7 +24,10 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "logs/LogTable.h"
+#include "analysis/QueryObject.h"
 #include "analysis/ui/HtmlViewer.h"
+#include "analysis/ui/QueryListView.h"
+#include "logs/ui/ProgressWindow.h"
 #include "logs/ui/LogFileSetupWindow.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
@@ -430,6 +433,38 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenRow{"WhileAnImportRuns", Table::Good, false, {"Please cancel the current operation first."},
                             {}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogListPageTest, OpenDuringAReportRunIsRefused)
+{
+    form().HomeDir = dir.path();
+    form().ImportCLOGFile(test::fixturePath("analysis/fixtures/query/small.clog"), dir.file("running.dbf"));
+    ASSERT_TRUE(form().Table1.isOpen());
+    TQueryRecord q;
+    q.Name = "Hits by Code";
+    q.FirstBreakDown = "Code";
+    q.OutputGraph = 0;
+    form().AllQueries.definitions().add(std::make_unique<TQueryObject>(q));
+    form().AllQueriesView->refresh();
+    form().AllQueriesLB->setCurrentRow(0);
+    addLog("Other", makeTable("other.dbf", 3));
+    form().LogLB->setCurrentRow(0);
+
+    form().Pump.setIntervalMs(0);   // the GUI gets its turn after every record
+    bool tried = false;
+    QTimer::singleShot(0, &form(), [&] {
+        tried = true;
+        form().OpenLocalDatabaseButton->click();
+        windows.ProgressWindow->BitBtn1->click();
+    });
+    form().AllQueriesRunQuery->click();
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Please cancel the current operation first."});
+    EXPECT_EQ(form().Table1.path(), dir.file("running.dbf"));
+
+    // Once the run has ended, Open goes ahead.
+    form().OpenLocalDatabaseButton->click();
+    EXPECT_EQ(form().Table1.path(), dir.file("other.dbf"));
+}
 
 } // namespace
 } // namespace vantrel
