@@ -43,10 +43,9 @@ void LogListController::OpenLocalDatabaseButtonClick()
     const long i = page_.selected();
     if (i < 0)
         return;
-    if (host_.openBlocked()) {
-        showMessage(LogListMessages::Busy);
+    // An import, a host-name pass or a run works on the open table.
+    if (session_.refuseWhileBusy())
         return;
-    }
     // The record names the file by its stored (8-bit) text.
     const std::string path = pathOfName(logs_.at(size_t(i)).Log.DatabaseFile);
     struct stat st {};
@@ -54,12 +53,13 @@ void LogListController::OpenLocalDatabaseButtonClick()
         showMessage(LogListMessages::NoDatabase);
         return;
     }
-    table_.close();
+    LogTable &table = session_.table();
+    table.close();
     try {
-        table_.open(folderOf(path), fileNameOf(path));
+        table.open(folderOf(path), fileNameOf(path));
     } catch (...) {
         // The table stays closed and the label says so; the layer's message is the one shown.
-        table_.close();
+        table.close();
         host_.showDatabaseName();
         throw;
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "logs/LogDefinitionRules.h"
-#include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "logs/LogsFile.h"
 
 namespace vantrel {
@@ -18,9 +18,6 @@ public:
     // Shows the Log File Setup dialog modally on the page's dialog values and puts the controls back
     // into them; true only for a close by OK that passed the checks.
     virtual bool showLogFileSetup() = 0;
-    // A long operation (an import, a host-name pass, a run) works on the open table: no other table
-    // may be opened now.
-    virtual bool openBlocked() const = 0;
     // Rebuilds and applies the global filter when it may have changed.
     virtual void UpdateDatabaseFilter() = 0;
     // Sizes the columns of the log table's grid.
@@ -31,12 +28,12 @@ public:
 
 namespace LogListMessages {
 inline constexpr const char *NoDatabase = "Database does not exist.";
-inline constexpr const char *Busy = "Please cancel the current operation first.";
 } // namespace LogListMessages
 
 class LogListController {
 public:
-    LogListController(LogTable &table, LogListHost &host) : table_(table), host_(host) {}
+    // The session holds the open table and the one long operation at a time.
+    LogListController(Session &session, LogListHost &host) : session_(session), host_(host) {}
     LogListController(const LogListController &) = delete;
     LogListController &operator=(const LogListController &) = delete;
 
@@ -61,13 +58,13 @@ public:
     void DeleteLogClick();
     void LogUpClick();
     void LogDownClick();
-    // Opens the selected log's table from disk, filtered and with sized columns. A missing file says
-    // "Database does not exist." and leaves everything as it was; a file the table layer refuses
-    // raises its error with the table closed.
+    // Opens the selected log's table from disk, filtered and with sized columns. Refused while a long
+    // operation runs. A missing file says "Database does not exist." and leaves everything as it was; a
+    // file the table layer refuses raises its error with the table closed.
     void OpenLocalDatabaseButtonClick();
 
 private:
-    LogTable &table_;
+    Session &session_;
     LogListHost &host_;
     LogList logs_;
     LogListPage page_{logs_};

@@ -30,14 +30,12 @@ public:
             fill(controller_->page().dialog);
         return answer;
     }
-    bool openBlocked() const override { return blocked; }
     void UpdateDatabaseFilter() override { calls.push_back("UpdateDatabaseFilter"); }
     void SizeGridColumns() override { calls.push_back("SizeGridColumns"); }
     void showDatabaseName() override { calls.push_back("showDatabaseName"); }
 
     std::function<void(LogDialogValues &)> fill;
     bool answer = true;
-    bool blocked = false;
     std::vector<std::string> calls;
     LogDialogValues shown;
     bool shownSkipNameCheck = false;
@@ -68,10 +66,11 @@ protected:
 
     TempDir dir;
     RecordedMessages messages;
-    LogTable table;
+    Session session;
+    LogTable &table = session.table();
     LogListController *controllerPtr = nullptr;
     RecordingHost host{controllerPtr};
-    LogListController controller{table, host};
+    LogListController controller{session, host};
 };
 
 // ---- New, Edit, Delete and the moves ----
@@ -198,7 +197,9 @@ TEST_P(LogOpenTest, OpensTheSelectedLogsTable)
     }
     controller.logs().append(std::make_unique<TLogObject>(r));
     controller.LogLBClick(0);
-    host.blocked = row.blocked;
+    Session::Token import;
+    if (row.blocked)
+        import = session.begin(Operation::Import);
 
     bool raised = false;
     try {
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogListControllerTest, OpenWithoutSelectionDoesNothing)
 {
     addLogs({"A"});
-    host.blocked = true;
+    const Session::Token import = session.begin(Operation::Import);
     controller.OpenLocalDatabaseButtonClick();
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(host.calls.empty());

@@ -401,9 +401,12 @@ TEST_P(LogListOpenTest, OpenShowsTheTableOrSaysWhy)
         test::writeFile(path, "not a table");
     addLog("Site", path);
     form().LogLB->setCurrentRow(0);
-    form().Idle = row.idle;
-    form().OpenLocalDatabaseButton->click();
-    form().Idle = true;
+    {
+        Session::Token import;
+        if (!row.idle)
+            import = form().session().begin(Operation::Import);
+        form().OpenLocalDatabaseButton->click();
+    }
 
     EXPECT_EQ(messages.texts, row.texts);
     ASSERT_EQ(messages.errors.size(), row.errors.size());
