@@ -18,6 +18,7 @@
 #include "analysis/ReportRun.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
+#include "logs/LogListController.h"
 #include "logs/LogTable.h"
 #include "logs/Session.h"
 #include "logs/UploadContext.h"
@@ -43,6 +44,7 @@ class QueryListView;
 class TDBNavigator;
 class TAboutBox;
 class TDocsBox;
+class TLogFileSetupWindow;
 class TImportProgress;
 class TProgressWindow;
 class TKSDropDown;
@@ -90,7 +92,7 @@ public:
     ReportOutput Output;
     std::string &LastReportFile = Output.LastReportFile;   // path of the last report page
     FilesUsedList &FilesUsedLB = Output.FilesUsedLB;      // files written by runs since the last clear
-    bool SkipLogNameCheck = false;
+    // SkipLogNameCheck is LogFiles().page().SkipLogNameCheck, the one the Log File Setup dialog reads.
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
     // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
@@ -171,6 +173,7 @@ public:
     QPointer<TResultsWindow> ResultsWindow;
     QPointer<TAboutBox> AboutBox;
     QPointer<TDocsBox> DocsBox;
+    QPointer<TLogFileSetupWindow> LogFileSetupWindow;
 
     // ---- handlers and helpers ----
     // Creation handler: runs once the window exists, before the next window is created. Loads every
@@ -203,6 +206,17 @@ public:
     // table open before stays open. Any failure leaves the window showing what is open: when nothing
     // is, DatabaseNameLabel says so and the status line is empty.
     void openLogTable(const std::string &path);
+
+    // ---- the "Log Files" page: the log definitions and their handlers ----
+    LogListController &LogFiles() { return *logFiles_; }
+    void LogLBClick();
+    void LogLBDblClick();
+    void NewLogClick();
+    void EditLogClick();
+    void DeleteLogClick();
+    void LogUpClick();
+    void LogDownClick();
+    void OpenLocalDatabaseButtonClick();
 
     // Runs the named report into outDir (an empty one becomes <home>/<name>/); see ReportRuns.
     RunOutcome RunReportByName(const std::string &name, std::string &outDir)
@@ -261,6 +275,13 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
+    // LogLB, its selection and the six buttons from the log list.
+    void showLogList();
+
+    class LogListBinding;
+    std::unique_ptr<LogListBinding> logListBinding_;
+    std::unique_ptr<LogListController> logFiles_;
+
     void wireReportHandlers();
     // Shows what Reports holds: the lists, their selections, the edit, the buttons' states.
     void showReportLists();
