@@ -209,6 +209,8 @@ public:
 
     // ---- the "Log Files" page: the log definitions and their handlers ----
     LogListController &LogFiles() { return *logFiles_; }
+    // LogLB, its selection and the six buttons from the log list.
+    void showLogList();
     void LogLBClick();
     void LogLBDblClick();
     void NewLogClick();
@@ -275,8 +277,6 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
-    // LogLB, its selection and the six buttons from the log list.
-    void showLogList();
 
     class LogListBinding;
     std::unique_ptr<LogListBinding> logListBinding_;

@@ -101,11 +101,12 @@ void StartupShutdownBinding::queriesLoaded()
     form_.AllQueriesView->refresh();
 }
 
+LogList &StartupShutdownBinding::logs() { return form_.LogFiles().logs(); }
+
 void StartupShutdownBinding::logsLoaded()
 {
-    form_.LogLB->clear();
-    for (size_t i = 0; i < logs_.size(); ++i)
-        form_.LogLB->addItem(latin1(logs_.at(i).Log.LogName));
+    form_.LogFiles().LogLBClick(-1);
+    form_.showLogList();
 }
 
 WindowBounds StartupShutdownBinding::designedMainBounds() const

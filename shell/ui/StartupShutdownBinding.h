@@ -24,7 +24,7 @@ public:
     std::vector<ReportDefinition> reports() const override;
     QueryList &queries() override;
     void queriesLoaded() override;
-    LogList &logs() override { return logs_; }
+    LogList &logs() override;
     void logsLoaded() override;
     WindowBounds designedMainBounds() const override;
     CivilDate today() const override;
@@ -37,8 +37,6 @@ public:
 
 private:
     TForm1 &form_;
-    // The log definitions, until the log list's own class holds them.
-    LogList logs_;
 };
 
 // A window's frame position and size, as the settings file keeps them; nothing while it is minimised
