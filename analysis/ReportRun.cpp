@@ -18,6 +18,7 @@
 #include "base/Messages.h"
 #include "base/Text.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
@@ -93,9 +94,9 @@ private:
 };
 
 ReportRuns::ReportRuns(ReportRunHost &host, LogTable &table, ReportOutput &output, const ReportList &reports,
-                       const QueryList &queries, const std::string &home, bool &running)
+                       const QueryList &queries, const std::string &home, Session &session)
     : host_(host), table_(table), output_(output), reports_(reports), queries_(queries), home_(home),
-      running_(running)
+      session_(session)
 {
 }
 
@@ -175,11 +176,11 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
 
     const std::string dir = outDir;   // the caller's variable may not outlive a message loop
     ScanView view(host_, table_, true);
-    running_ = true;
+    session_.setRunning(true);
     const bool scanned = pass.scan(table_, [&](int64_t counted) {
         host_.setProgress(counted);
         output_.pump();
-        return running_;
+        return session_.Running();
     });
     // A table closed under the scan ends it early; its counts are not the table's.
     if (!table_.isOpen())
@@ -188,7 +189,7 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
     size_t finished = 0;
     const SortYield yield = [&] { output_.pump(); };
     for (TQueryObject *query : prepared) {
-        if (!running_)
+        if (!session_.Running())
             break;
         FinishQuery(output_, *query, dir, yield);
         ++finished;
@@ -238,14 +239,14 @@ RunOutcome ReportRuns::runQuery(const TQueryRecord &definition, bool showViewer)
     bool scanned = false;
     {
         ScanView view(host_, table_, false);
-        running_ = true;
+        session_.setRunning(true);
         if (output_.ClearBeforeReport)
             ClearResultsWindow(output_);
         resetLinkedGraphTemplate(output_, page);
         scanned = pass.scan(table_, [&](int64_t counted) {
             host_.setProgress(counted);
             output_.pump();
-            return running_;
+            return session_.Running();
         });
         if (!table_.isOpen())
             throwClosedTable();

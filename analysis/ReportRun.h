@@ -15,6 +15,7 @@ namespace vantrel {
 class LogTable;
 class QueryList;
 class ReportList;
+class Session;
 struct ReportOutput;
 struct TQueryRecord;
 
@@ -52,9 +53,10 @@ public:
 
 class ReportRuns {
 public:
-    // home is TForm1.HomeDir, running TForm1.Running (the progress window's Cancel clears it).
+    // home is TForm1.HomeDir; the session's Running flag is the run's go-on flag (the progress window's
+    // Cancel clears it).
     ReportRuns(ReportRunHost &host, LogTable &table, ReportOutput &output, const ReportList &reports,
-               const QueryList &queries, const std::string &home, bool &running);
+               const QueryList &queries, const std::string &home, Session &session);
 
     // Runs the named report into outDir (ending with "/"); an empty outDir becomes <home>/<name>/ and
     // the caller sees it. A name that is not a report does nothing at all.
@@ -85,7 +87,7 @@ private:
     const ReportList &reports_;
     const QueryList &queries_;
     const std::string &home_;
-    bool &running_;
+    Session &session_;
 };
 
 } // namespace vantrel

@@ -19,10 +19,9 @@ int main(int argc, char **argv)
     std::remove(table.c_str());
 
     vantrel::LogTable log;
-    vantrel::ImportHost host;
     vantrel::bench::Stopwatch watch;
     try {
-        vantrel::ImportCLOGFile(host, log, clog, table);
+        vantrel::ImportCLOGFile(log, clog, table);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

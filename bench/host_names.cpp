@@ -27,6 +27,7 @@
 
 #include "logs/ClogImport.h"
 #include "logs/HostNames.h"
+#include "logs/Session.h"
 #include "logs/IPInfo.h"
 #include "logs/LogTable.h"
 #include "shell/EventPump.h"
@@ -60,15 +61,13 @@ public:
     BenchHost(LogTable &table, ReverseLookup &lookup) : table_(table), lookup_(lookup) {}
     LogTable &table() override { return table_; }
     ReverseLookup &lookup() override { return lookup_; }
-    bool &Idle() override { return idle_; }
-    bool &Running() override { return running_; }
+    vantrel::Session &session() override { return session_; }
     void processEvents() override { pump_.process(); }
 
 private:
     LogTable &table_;
     ReverseLookup &lookup_;
-    bool idle_ = true;
-    bool running_ = false;
+    vantrel::Session session_;
     EventPump pump_;
 };
 
@@ -99,9 +98,8 @@ int main(int argc, char **argv)
     try {
         if (!clog.empty()) {
             LogTable fresh;
-            ImportHost importHost;
             bench::Stopwatch importTime;
-            ImportCLOGFile(importHost, fresh, clog, path);
+            ImportCLOGFile(fresh, clog, path);
             if (!fresh.isOpen())
                 throw std::runtime_error("cannot create " + path);
             std::printf("import             %.3f s\n", importTime.seconds());

@@ -46,7 +46,7 @@ Result pass(TForm1 &form, TProgressWindow &window, Mode mode)
     std::unordered_map<std::string, int64_t> hits;
     window.Progress1->setMaximum(int(form.Table1.count()));
     window.Progress1->setValue(0);
-    form.Running = true;
+    form.session().setRunning(true);
     window.show();
     QApplication::processEvents();   // the window is on the screen before the pass begins
     bench::Stopwatch clock;
@@ -55,7 +55,7 @@ Result pass(TForm1 &form, TProgressWindow &window, Mode mode)
     EventPump every(0);
     LogTable::Scanner scan = form.Table1.scan(1u << fDomain);
     int done = 0;
-    while (form.Running && scan.next()) {
+    while (form.Running() && scan.next()) {
         ++hits[std::string(scan.field(fDomain))];
         window.Progress1->setValue(++done);
         switch (mode) {

@@ -57,9 +57,8 @@ int main(int argc, char **argv)
     try {
         LogTable table;
         if (!clog.empty()) {
-            ImportHost host;
             bench::Stopwatch importTime;
-            ImportCLOGFile(host, table, clog, path);
+            ImportCLOGFile(table, clog, path);
             if (!table.isOpen())
                 throw std::runtime_error("cannot create " + path);
             std::printf("import             %.3f s\n", importTime.seconds());

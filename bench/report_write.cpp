@@ -39,8 +39,7 @@ int main(int argc, char **argv)
         if (argc == 5) {
             bench::Stopwatch watch;
             std::remove(tablePath.c_str());
-            ImportHost host;
-            ImportCLOGFile(host, table, argv[4], tablePath);
+            ImportCLOGFile(table, argv[4], tablePath);
             std::printf("import      %8.3f s  (%lld records)\n", watch.seconds(), (long long)table.recCount());
             table.close();
         }

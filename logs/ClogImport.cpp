@@ -17,6 +17,7 @@
 #include "base/Errors.h"
 #include "logs/LogTable.h"
 #include "base/Messages.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
@@ -229,9 +230,9 @@ public:
                 table_.enableControls();
         });
         step([&] { table_.setDeletedHidden(true); });
-        host_.RefilterNeeded = true;
+        host_.session().setRefilterNeeded(true);
         step([&] { host_.UpdateDatabaseFilter(); });
-        host_.Idle = true;
+        host_.session().setIdle(true);
         step([&] { host_.SizeGridColumns(); });
     }
 
@@ -256,8 +257,9 @@ private:
 void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndSteps &end,
                  const std::string &CLOGPath, const std::string &DBPath)
 {
-    host.CancelImport = false;
-    host.Idle = false;
+    Session &session = host.session();
+    session.setCancelImport(false);
+    session.setIdle(false);
     table.setDeletedHidden(false);
     table.setFilter("");
 
@@ -279,12 +281,14 @@ void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndS
     std::string_view line;
     while (reader.next(line)) {
         ImportCLOGLine(table, line);
-        const int64_t n = table.count();
+        // The count of all records, whatever filter the table has: the progress (and the GUI's turn)
+        // never waits on which records a filter shows.
+        const int64_t n = table.recCount();
         if (n % 10 == 0) {
             host.setImportProgressLabel(std::to_string(n));
             host.processEvents();
         }
-        if (host.CancelImport)
+        if (session.CancelImport())
             break;
     }
 }
@@ -301,6 +305,15 @@ void ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPa
     }
     if (endError)
         std::rethrow_exception(endError);
+}
+
+void ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath)
+{
+    struct Quiet final : ImportHost {
+        Session &session() override { return state; }
+        Session state;
+    } host;
+    ImportCLOGFile(host, table, CLOGPath, DBPath);
 }
 
 } // namespace vantrel

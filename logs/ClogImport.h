@@ -9,23 +9,24 @@
 namespace vantrel {
 
 class LogTable;
+class Session;
 
-// What the import needs of the window it runs in: the busy and cancel flags, the import progress window,
-// a chance for the GUI to process its pending events, and the steps that follow an import. The main
-// window implements it; every hook does nothing by default.
+// What the import needs of the window it runs in: the session with its flags (Idle, false while the
+// import runs; CancelImport, set by the progress window's Cancel and tested after every line;
+// RefilterNeeded, set at the end), the import progress window, a chance for the GUI to process its
+// pending events, and the steps that follow an import. The main window implements it; every hook but
+// session() does nothing by default.
 class ImportHost {
 public:
     virtual ~ImportHost() = default;
 
-    bool Idle = true;             // false while an import runs
-    bool CancelImport = false;    // set by the progress window's Cancel; tested after every line
-    bool RefilterNeeded = false;  // the global filter must be rebuilt at the next UpdateDatabaseFilter
-
+    virtual Session &session() = 0;
     virtual void showImportProgress() {}
     virtual void hideImportProgress() {}
     // The record count shown by the progress window, in decimal.
     virtual void setImportProgressLabel(const std::string & /*count*/) {}
-    // Lets the GUI process its pending events (the Cancel button among them).
+    // Lets the GUI process its pending events (the Cancel button among them). Asked at every tenth
+    // record stored; the host lets the event loop run by time.
     virtual void processEvents() {}
     virtual void UpdateDatabaseFilter() {}
     virtual void SizeGridColumns() {}
@@ -76,5 +77,7 @@ private:
 // failed creation shows "Create failed" and returns normally with no table open. A read or conversion
 // error ends the import and is passed on after the end steps; the records stored before it stay.
 void ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath, const std::string &DBPath);
+// The same without a window: a session of its own, no progress, no GUI turns.
+void ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath);
 
 } // namespace vantrel

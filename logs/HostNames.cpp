@@ -11,6 +11,7 @@
 #include "logs/LogFields.h"
 #include "logs/LogTable.h"
 #include "logs/ReverseLookup.h"
+#include "logs/Session.h"
 #include "base/Messages.h"
 
 namespace vantrel {
@@ -79,17 +80,21 @@ HostNamePass::~HostNamePass() = default;
 
 void HostNamePass::ResolveIPAddressesButtonClick()
 {
-    if (!host_.Idle()) {
-        showMessage("Please cancel the current operation first.");
+    Session &session = host_.session();
+    if (!session.Idle()) {
+        showMessage(Session::kBusyMessage);
         return;
     }
+    const Session::Token busy = session.begin(Operation::HostNames, [&session] { session.setRunning(false); });
+    if (!busy)
+        return;
     LogTable &table = host_.table();
     if (!table.isOpen()) {
         showMessage("No log table is open.");
         return;
     }
     table.setFilter("");
-    host_.Idle() = false;
+    session.setIdle(false);
     active_ = true;
     tracker_.clear();
     waiting_.clear();
@@ -111,7 +116,7 @@ void HostNamePass::ResolveIPAddressesButtonClick()
         host_.disableGrid();
         total_ = table.count();
         position_ = 0;
-        host_.Running() = true;
+        session.setRunning(true);
         host_.showProgress(total_);
         run();
     } catch (...) {
@@ -136,10 +141,10 @@ void HostNamePass::run()
     } forget{scan_};
     bool more = scan.next();   // the scan has not passed the last record
     std::string domain;
-    while ((more && host_.Running()) || !tracker_.empty()) {
+    while ((more && host_.session().Running()) || !tracker_.empty()) {
         if (answerError_)
             std::rethrow_exception(answerError_);
-        if (!host_.Running()) {
+        if (!host_.session().Running()) {
             // Cancel: the look-ups in flight are dropped, and none starts after it.
             host_.lookup().setPendingRequests(0);
             tracker_.clear();
@@ -169,8 +174,8 @@ void HostNamePass::run()
 void HostNamePass::endSteps(bool passOnFailure)
 {
     LogTable &table = host_.table();
-    host_.Running() = false;
-    host_.Idle() = true;
+    host_.session().setRunning(false);
+    host_.session().setIdle(true);
     host_.hideProgress();
     active_ = false;
     // Each step runs even when one before it fails; the first failure is passed on.

@@ -21,6 +21,7 @@
 namespace vantrel {
 
 class ReverseLookup;
+class Session;
 
 // ---- the rules ----
 
@@ -54,8 +55,10 @@ public:
 
     virtual LogTable &table() = 0;
     virtual ReverseLookup &lookup() = 0;
-    virtual bool &Idle() = 0;      // false for the whole pass (and while an import runs)
-    virtual bool &Running() = 0;   // true while the pass may start look-ups; the progress window's Cancel clears it
+    // The session: the pass holds its busy state; its Idle is false for the whole pass (and while an
+    // import runs); its Running is true while the pass may start look-ups (the progress window's
+    // Cancel clears it).
+    virtual Session &session() = 0;
 
     // The progress window: shown with its bar's maximum, position 0 (showProgress), moved on
     // (setProgress, with progressLabelText for its label), hidden at the end.
@@ -83,8 +86,8 @@ public:
     HostNamePass(const HostNamePass &) = delete;
     HostNamePass &operator=(const HostNamePass &) = delete;
 
-    // The button: the whole pass. Refused with a message while another long operation runs or when no
-    // table is open. An error of the component or the table ends the pass and is passed on after the
+    // The button: the whole pass. Refused with a message while another long operation runs (or Idle is
+    // false) or when no table is open. An error of the component or the table ends the pass and is passed on after the
     // end steps.
     void ResolveIPAddressesButtonClick();
     // The component's completion event (connected to it for the length of a pass).

@@ -1,13 +1,14 @@
 #pragma once
 // What the transfer status window and the manual upload window need of the main window. The main
 // window implements this interface over its own members: FTP1, TForm1.UploadDefaults,
-// TForm1.LastReportFile, the entries of FilesUsedLB and TForm1.CancelTransfer. User messages go the one
-// road of base/Messages.h.
+// TForm1.LastReportFile, the entries of FilesUsedLB and the session (TForm1.CancelTransfer, the busy
+// state of a transfer). User messages go the one road of base/Messages.h.
 #include <string>
 #include <vector>
 
 namespace vantrel {
 
+class Session;
 class TFTP;
 
 // The start values of the manual upload window, read from the settings at start-up. The password comes
@@ -33,9 +34,9 @@ public:
     virtual std::string lastReportFile() const = 0;
     // The entries of FilesUsedLB in list order (full paths; the same path may stand more than once).
     virtual std::vector<std::string> filesUsed() const = 0;
-    // TForm1.CancelTransfer: set by the status window's Cancel, polled before each file of an upload.
-    virtual bool cancelTransfer() const = 0;
-    virtual void setCancelTransfer(bool cancel) = 0;
+    // The session: its CancelTransfer is set by the status window's Cancel and polled before each file
+    // of an upload; a transfer holds its busy state.
+    virtual Session &session() = 0;
 };
 
 } // namespace vantrel

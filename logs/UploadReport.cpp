@@ -4,6 +4,7 @@
 
 #include "base/Paths.h"
 #include "logs/FtpClient.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
@@ -33,7 +34,7 @@ int sendReportFiles(UploadContext &context, FtpTransferStatus &status, const Rep
     TFTP &ftp = context.ftp();
     HideStatusAtEnd hide(status);
     status.beginRoad(upload.server, kTransferUploading);
-    context.setCancelTransfer(false);
+    context.session().setCancelTransfer(false);
 
     int sent = 0;
     if (isFile(upload.localPage)) {
@@ -43,7 +44,7 @@ int sendReportFiles(UploadContext &context, FtpTransferStatus &status, const Rep
         ++sent;
     }
     for (const std::string &file : upload.files) {
-        if (context.cancelTransfer())
+        if (context.session().CancelTransfer())
             break;
         if (!isFile(file))
             continue;  // files that are gone are passed over silently

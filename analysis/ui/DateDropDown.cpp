@@ -78,7 +78,7 @@ TKSDropDown::TKSDropDown(QWidget *parent) : QWidget(parent)
     popupLayout->setContentsMargins(1, 1, 1, 1);
     popupLayout->addWidget(calendar_);
 
-    connect(edit_, &QLineEdit::textChanged, this, [this] { emit textChanged(text()); });
+    connect(edit_, &QLineEdit::textChanged, this, guardedSlot([this] { emit textChanged(text()); }));
     connect(up_, &QToolButton::clicked, this, guardedSlot([this] { step(1); }));
     connect(down_, &QToolButton::clicked, this, guardedSlot([this] { step(-1); }));
     connect(drop_, &QToolButton::clicked, this, guardedSlot([this] { showCalendar(); }));

@@ -10,6 +10,7 @@
 
 #include "analysis/GlobalFilter.h"
 #include "analysis/QueryEngine.h"
+#include "base/Guard.h"
 #include "analysis/ui/QueryWindowControls.h"
 #include "base/ui/WindowPlacement.h"
 
@@ -113,7 +114,7 @@ TFilterWindowSetup::TFilterWindowSetup(QWidget *parent) : QDialog(parent)
         }
     setTabOrder(previous, OKButton);
 
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKButton, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
 }
 
 void TFilterWindowSetup::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "base/Guard.h"
 #include "base/Text.h"
 
 namespace vantrel {
@@ -26,7 +27,7 @@ THtmlViewer::THtmlViewer(QWidget *parent) : QTextBrowser(parent)
     document()->setDefaultFont(normal);
     document()->setDefaultStyleSheet(QStringLiteral("pre, tt, code, kbd, samp { font-family: 'Courier New'; }"));
     baseFolder_ = QDir::currentPath() + QLatin1Char('/');
-    connect(this, &QTextBrowser::anchorClicked, this, &THtmlViewer::followLink);
+    connect(this, &QTextBrowser::anchorClicked, this, guardedSlot([this](const QUrl &link) { followLink(link); }));
 }
 
 QString THtmlViewer::decodePage(const QByteArray &bytes)

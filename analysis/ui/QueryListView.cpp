@@ -22,10 +22,12 @@ QueryListView::QueryListView(QueryListCommands &commands, QListWidget *list, QPu
     viewport_ = list_->viewport();
     viewport_->installEventFilter(this);
     connect(list_, &QListWidget::currentRowChanged, this,
-            [this](int row) { run([&] { commands_.AllQueriesLBClick(row); }); });
-    connect(newButton, &QPushButton::clicked, this, [this] { run([this] { commands_.BitBtn4Click(); }); });
-    connect(editButton, &QPushButton::clicked, this, [this] { run([this] { commands_.AllQueriesEditClick(); }); });
-    connect(deleteButton, &QPushButton::clicked, this, [this] { run([this] { commands_.AllQueriesDeleteClick(); }); });
+            guardedSlot([this](int row) { run([&] { commands_.AllQueriesLBClick(row); }); }));
+    connect(newButton, &QPushButton::clicked, this, guardedSlot([this] { run([this] { commands_.BitBtn4Click(); }); }));
+    connect(editButton, &QPushButton::clicked, this,
+            guardedSlot([this] { run([this] { commands_.AllQueriesEditClick(); }); }));
+    connect(deleteButton, &QPushButton::clicked, this,
+            guardedSlot([this] { run([this] { commands_.AllQueriesDeleteClick(); }); }));
 }
 
 template <class F>

@@ -131,7 +131,7 @@ TQueryWindow::TQueryWindow(const QueryList &listed, bool &skipQueryNameCheck, QW
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKButton, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
     connect(CancelButton, &QPushButton::clicked, this, guardedSlot([this] {
                 CancelButtonClick();
                 reject();
@@ -139,14 +139,14 @@ TQueryWindow::TQueryWindow(const QueryList &listed, bool &skipQueryNameCheck, QW
     connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
     KSDropDown2->lineEdit()->installEventFilter(this);
-    connect(KSDropDown1, &TKSDropDown::textChanged, this, [this] {
-        if (!settingDates_)
-            fromLoaded_.reset();
-    });
-    connect(KSDropDown2, &TKSDropDown::textChanged, this, [this] {
-        if (!settingDates_)
-            toLoaded_.reset();
-    });
+    connect(KSDropDown1, &TKSDropDown::textChanged, this, guardedSlot([this] {
+                if (!settingDates_)
+                    fromLoaded_.reset();
+            }));
+    connect(KSDropDown2, &TKSDropDown::textChanged, this, guardedSlot([this] {
+                if (!settingDates_)
+                    toLoaded_.reset();
+            }));
 
     // TQueryWindow.FormCreate
     Validate = true;

@@ -12,6 +12,7 @@
 #include "base/Guard.h"
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
@@ -34,7 +35,8 @@ QByteArray bytesOf(const std::string &s) { return QByteArray(s.data(), qsizetype
 
 } // namespace
 
-TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(parent, Qt::Window), output_(output)
+TResultsWindow::TResultsWindow(ReportOutput &output, Session &session, QWidget *parent)
+    : QWidget(parent, Qt::Window), output_(output), session_(session)
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Report Viewer"));
@@ -79,7 +81,7 @@ TResultsWindow::TResultsWindow(ReportOutput &output, QWidget *parent) : QWidget(
     connect(SaveAsButton, &QPushButton::clicked, this, guardedSlot([this] { SaveAsButtonClick(); }));
     connect(UploadViaFTPButton, &QPushButton::clicked, this, guardedSlot([this] { UploadViaFTPButtonClick(); }));
     connect(ClearButton, &QPushButton::clicked, this, guardedSlot([this] { ClearButtonClick(); }));
-    connect(ClearBeforeReport, &QCheckBox::toggled, this, [this](bool on) { output_.ClearBeforeReport = on; });
+    connect(ClearBeforeReport, &QCheckBox::toggled, this, guardedSlot([this](bool on) { output_.ClearBeforeReport = on; }));
 
     chooseSaveFile = [this] { return runSaveDialog(); };
     output_.viewer = this;
@@ -140,6 +142,8 @@ void TResultsWindow::OpenInBrowserButtonClick()
 
 void TResultsWindow::SaveAsButtonClick()
 {
+    if (session_.refuseWhileBusy())
+        return;
     const QString chosen = chooseSaveFile ? chooseSaveFile() : QString();
     if (chosen.isEmpty())
         return;
@@ -148,6 +152,8 @@ void TResultsWindow::SaveAsButtonClick()
 
 void TResultsWindow::UploadViaFTPButtonClick()
 {
+    if (session_.refuseWhileBusy())
+        return;
     if (output_.LastReportFile.empty()) {
         showMessage("There is nothing to upload.");
         return;
@@ -156,7 +162,12 @@ void TResultsWindow::UploadViaFTPButtonClick()
         UploadSettingsWindow->exec();
 }
 
-void TResultsWindow::ClearButtonClick() { ClearResultsWindow(output_); }
+void TResultsWindow::ClearButtonClick()
+{
+    if (session_.refuseWhileBusy())
+        return;
+    ClearResultsWindow(output_);
+}
 
 void ShowReportViewWindowClick(TResultsWindow &window) { window.showViewer(); }
 

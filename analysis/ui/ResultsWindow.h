@@ -17,12 +17,14 @@ class QPushButton;
 
 namespace vantrel {
 
+class Session;
 class THtmlViewer;
 
 class TResultsWindow : public QWidget, public ReportViewer {
     Q_OBJECT
 public:
-    explicit TResultsWindow(ReportOutput &output, QWidget *parent = nullptr);
+    // Save as, Upload and Clear are refused while the session runs a long operation.
+    TResultsWindow(ReportOutput &output, Session &session, QWidget *parent = nullptr);
     ~TResultsWindow() override;
 
     // Creation handler: the saved bounds (when their Left is not 0: a Left of 0 means nothing was saved)
@@ -63,6 +65,7 @@ private:
     QString runSaveDialog();
 
     ReportOutput &output_;
+    Session &session_;
 };
 
 // The main window's "Show Report Viewer" button: brings the viewer up with whatever it holds.

@@ -8,13 +8,14 @@
 
 #include "base/ui/WindowPlacement.h"
 #include "base/Guard.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
-TImportProgress::TImportProgress(bool &cancelImport, QWidget *parent)
+TImportProgress::TImportProgress(Session &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      cancelImport_(cancelImport)
+      session_(session)
 {
     setObjectName(QStringLiteral("ImportProgress"));
     setWindowTitle(QStringLiteral("Importing Data..."));
@@ -44,7 +45,7 @@ TImportProgress::TImportProgress(bool &cancelImport, QWidget *parent)
 
 void TImportProgress::BitBtn1Click()
 {
-    cancelImport_ = true;
+    session_.setCancelImport(true);
 }
 
 void TImportProgress::setCount(int64_t count)

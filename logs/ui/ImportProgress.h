@@ -9,11 +9,13 @@ class QPushButton;
 
 namespace vantrel {
 
+class Session;
+
 class TImportProgress : public QDialog {
     Q_OBJECT
 public:
-    // cancelImport is the main window's cancel flag of the import; Cancel sets it.
-    explicit TImportProgress(bool &cancelImport, QWidget *parent = nullptr);
+    // Cancel sets the session's cancel flag of the import (CancelImport).
+    explicit TImportProgress(Session &session, QWidget *parent = nullptr);
 
     QLabel *Label1;
     QLabel *Label2;
@@ -28,7 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool &cancelImport_;
+    Session &session_;
 };
 
 } // namespace vantrel

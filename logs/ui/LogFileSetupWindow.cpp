@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "base/Guard.h"
 #include "base/Messages.h"
 #include "base/Text.h"
 
@@ -176,11 +177,11 @@ TLogFileSetupWindow::TLogFileSetupWindow(LogListPage &page, QWidget *parent) : Q
     SaveDialog1->setDefaultSuffix(QStringLiteral("dbf"));
     SaveDialog1->setNameFilters({QStringLiteral("Database Files (*.dbf)"), QStringLiteral("All Files (*)")});
 
-    connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &TLogFileSetupWindow::CancelButtonClick);
-    connect(DocsButton, &QPushButton::clicked, this, &TLogFileSetupWindow::DocsButtonClick);
-    connect(BrowseCLOGButton, &QPushButton::clicked, this, &TLogFileSetupWindow::BrowseCLOGButtonClick);
-    connect(BrowseLocalLocButton, &QPushButton::clicked, this, &TLogFileSetupWindow::BrowseLocalLocButtonClick);
+    connect(OK, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
+    connect(CancelButton, &QPushButton::clicked, this, guardedSlot([this] { CancelButtonClick(); }));
+    connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
+    connect(BrowseCLOGButton, &QPushButton::clicked, this, guardedSlot([this] { BrowseCLOGButtonClick(); }));
+    connect(BrowseLocalLocButton, &QPushButton::clicked, this, guardedSlot([this] { BrowseLocalLocButtonClick(); }));
     FormCreate();
 }
 

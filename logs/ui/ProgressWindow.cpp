@@ -10,12 +10,13 @@
 
 #include "base/ui/WindowPlacement.h"
 #include "base/Guard.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
-TProgressWindow::TProgressWindow(bool &running, QWidget *parent)
+TProgressWindow::TProgressWindow(Session &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      running_(running)
+      session_(session)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("Analyzing database..."));
@@ -47,7 +48,7 @@ TProgressWindow::TProgressWindow(bool &running, QWidget *parent)
 
 void TProgressWindow::BitBtn1Click()
 {
-    running_ = false;
+    session_.setRunning(false);
     hide();
 }
 

@@ -9,11 +9,13 @@ class QPushButton;
 
 namespace vantrel {
 
+class Session;
+
 class TProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    // running is the main window's go-on flag of the passes; Cancel clears it.
-    explicit TProgressWindow(bool &running, QWidget *parent = nullptr);
+    // Cancel clears the session's go-on flag of the passes (Running).
+    explicit TProgressWindow(Session &session, QWidget *parent = nullptr);
 
     QLabel *Label3;
     QProgressBar *Progress1;
@@ -27,7 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool &running_;
+    Session &session_;
 };
 
 } // namespace vantrel

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "base/Text.h"
+#include "base/Guard.h"
 #include "logs/FtpClient.h"
+#include "logs/Session.h"
 
 namespace vantrel {
 
@@ -57,11 +59,11 @@ TTransferProgressWindow::TTransferProgressWindow(UploadContext &context, QWidget
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(CancelButton, &QPushButton::clicked, this, &TTransferProgressWindow::CancelButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, guardedSlot([this] { CancelButtonClick(); }));
     TFTP &ftp = context_.ftp();
-    connect(&ftp, &TFTP::OnStartTransfer, this, &TTransferProgressWindow::FTP1StartTransfer);
-    connect(&ftp, &TFTP::OnTransfer, this, [this](qint64 bytes, const QString &) { FTP1Transfer(bytes); });
-    connect(&ftp, &TFTP::OnEndTransfer, this, &TTransferProgressWindow::FTP1EndTransfer);
+    connect(&ftp, &TFTP::OnStartTransfer, this, guardedSlot([this] { FTP1StartTransfer(); }));
+    connect(&ftp, &TFTP::OnTransfer, this, guardedSlot([this](qint64 bytes, const QString &) { FTP1Transfer(bytes); }));
+    connect(&ftp, &TFTP::OnEndTransfer, this, guardedSlot([this] { FTP1EndTransfer(); }));
 }
 
 void TTransferProgressWindow::beginRoad(const std::string &server, const std::string &transferKind)
@@ -106,7 +108,7 @@ void TTransferProgressWindow::FTP1EndTransfer() { hide(); }
 
 void TTransferProgressWindow::CancelButtonClick()
 {
-    context_.setCancelTransfer(true);
+    context_.session().setCancelTransfer(true);
     hide();
     TFTP &ftp = context_.ftp();
     ftp.setAction(ftpAbort);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "logs/FtpClient.h"
+#include "logs/Session.h"
 #include "logs/UploadReport.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "base/Guard.h"
@@ -76,8 +77,8 @@ TUploadSettingsWindow::TUploadSettingsWindow(UploadContext &context, TTransferPr
     setTabOrder(UploadFileNameEdit, Upload);
     setTabOrder(Upload, BitBtn1);
 
-    connect(Upload, &QPushButton::clicked, this, &TUploadSettingsWindow::UploadClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TUploadSettingsWindow::BitBtn1Click);
+    connect(Upload, &QPushButton::clicked, this, guardedSlot([this] { UploadClick(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, guardedSlot([this] { BitBtn1Click(); }));
     FormCreate();
 }
 
@@ -120,6 +121,11 @@ void TUploadSettingsWindow::UploadClick()
     upload.localPage = context_.lastReportFile();
     upload.files = context_.filesUsed();
 
+    // The transfers hold the session's busy state; a close of the main window meanwhile stops them as
+    // the status window's Cancel does.
+    const Session::Token busy = context_.session().begin(Operation::Transfer, [this] { status_.CancelButtonClick(); });
+    if (!busy)
+        return;
     if (!guarded([&] { prepareReportUpload(context_.ftp(), upload); }))
         return;  // the window stays open with its entries
     // Closed before the transfers, so that the other windows are usable again once they are over.

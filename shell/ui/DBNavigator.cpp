@@ -115,8 +115,8 @@ void TDBNavigator::setDataSource(LogTableModel *source)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_) {
-        connect(source_, &LogTableModel::dataChange, this, [this] { updateButtons(); });
-        connect(source_, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+        connect(source_, &LogTableModel::dataChange, this, guardedSlot([this] { updateButtons(); }));
+        connect(source_, &QAbstractItemModel::modelReset, this, guardedSlot([this] { updateButtons(); }));
     }
     updateButtons();
 }
@@ -149,7 +149,7 @@ void TDBNavigator::click(Button which)
     case nbLast: source_->last(); break;
     case nbInsert: source_->insert(); break;
     case nbDelete:
-        if (confirmDelete_ && !ask("Delete record?"))
+        if (source_->changeRefused() || (confirmDelete_ && !ask("Delete record?")))
             return;
         source_->remove();
         break;

@@ -17,6 +17,8 @@ LogTableModel::LogTableModel(LogTable &table, QObject *parent) : QAbstractTableM
     columns_ = table_.fieldCount();
 }
 
+bool LogTableModel::changeRefused() const { return refuseChange && refuseChange(); }
+
 LogTableModel::~LogTableModel() { table_.removeListener(listener_); }
 
 int LogTableModel::viewRows(int64_t records) { return int(std::clamp<int64_t>(records, 0, kMaxViewRows)); }
@@ -88,7 +90,7 @@ QVariant LogTableModel::data(const QModelIndex &index, int role) const
 
 bool LogTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.column() >= kFieldCount)
+    if (!index.isValid() || role != Qt::EditRole || index.column() >= kFieldCount || changeRefused())
         return false;
     const std::string bytes = latin1Bytes(value.toString());
     const std::string_view text(bytes);
@@ -287,7 +289,7 @@ bool LogTableModel::atLast() const
 
 void LogTableModel::insert()
 {
-    if (!table_.isOpen())
+    if (!table_.isOpen() || changeRefused())
         return;
     leaveInsert();
     changing_ = true;
@@ -302,7 +304,7 @@ void LogTableModel::insert()
 
 void LogTableModel::post()
 {
-    if (!inserting_)
+    if (!inserting_ || changeRefused())
         return;
     // Drop the insert row first: the append then arrives as an ordinary new row.
     const Record record = insertBuffer_;
@@ -335,6 +337,8 @@ void LogTableModel::cancel()
 
 void LogTableModel::remove()
 {
+    if (changeRefused())
+        return;
     if (inserting_) {
         cancel();
         return;

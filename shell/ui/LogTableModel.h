@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "logs/LogFields.h"
@@ -23,6 +24,11 @@ public:
     ~LogTableModel() override;
 
     LogTable &table() const { return table_; }
+
+    // Asked before every edit of the table (a cell, insert, post, delete); true refuses it (the hook
+    // has said why). Unset: every edit goes ahead.
+    std::function<bool()> refuseChange;
+    bool changeRefused() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -44,7 +44,6 @@
 #include "analysis/ui/DateDropDown.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
-#include "shell/ui/Program.h"
 #include "base/ui/WindowPlacement.h"
 
 namespace vantrel {
@@ -210,7 +209,7 @@ void TPathLabel::paintEvent(QPaintEvent *)
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), Runs(*this, Table1, Output, Reports, AllQueries.definitions(), HomeDir, Running)
+    : QWidget(parent), Runs(*this, Table1, Output, Reports, AllQueries.definitions(), HomeDir, session_)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -218,8 +217,12 @@ TForm1::TForm1(QWidget *parent)
     move(5, 11);
     resize(655, 486);
 
-    RefilterNeeded = true;
+    session_.setRefilterNeeded(true);
     DataSource1 = new LogTableModel(Table1, this);
+    // Grid and navigator edits would change what a running operation reads.
+    DataSource1->refuseChange = [this] { return session_.refuseWhileBusy(); };
+    // A close remembered during an operation runs again once it has unwound.
+    connect(&session_, &Session::closeDue, this, guardedSlot([this] { close(); }));
     FTP1 = named(new TFTP(this), "FTP1");
 
     TrackerLB = listBox(this, "TrackerLB");
@@ -683,15 +686,15 @@ void TForm1::wireHandlers()
 void TForm1::FormCreate()
 {
     HomeDir = pathBytes(QDir::currentPath());
-    RefilterNeeded = true;
+    session_.setRefilterNeeded(true);
     LastReportFile.clear();
     // Loading the saved definitions and settings joins here.
 
     // The runs reach the windows through the output's hooks: the progress window's status line, the
     // GUI's messages at the pump's pace.
-    Output.setProgressLabel = [](const std::string &text) {
-        if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
-            w->ProgressWindow->Label3->setText(latin1(text));
+    Output.setProgressLabel = [this](const std::string &text) {
+        if (ProgressWindow)
+            ProgressWindow->Label3->setText(latin1(text));
     };
     Output.processMessages = [this] { processEvents(); };
     Output.webAddress = ProductWebAddress;
@@ -718,7 +721,7 @@ void TForm1::SizeGridColumns()
 void TForm1::DataSource1DataChange()
 {
     // Not refreshed during an import or a host-name pass; kept while no table is open.
-    if (!Idle || !Table1.isOpen())
+    if (!session_.Idle() || !Table1.isOpen())
         return;
     TotalRecNumLabel->setText(
         QString::fromStdString(recordStatusText(DataSource1->recNo(), Table1.count(), Table1.recCount())));
@@ -766,6 +769,8 @@ void TForm1::showTableName()
 
 void TForm1::openLogTable(const std::string &path)
 {
+    if (session_.refuseWhileBusy())
+        return;
     const std::string previous = Table1.path();
     try {
         Table1.openPath(path);
@@ -844,9 +849,9 @@ void TForm1::setFilterPage(const GlobalFilterPage &page)
 
 void TForm1::UpdateDatabaseFilter()
 {
-    if (!RefilterNeeded || !Table1.isOpen())
+    if (!session_.RefilterNeeded() || !Table1.isOpen())
         return;
-    RefilterNeeded = false;
+    session_.setRefilterNeeded(false);
     const GlobalFilter filter = buildGlobalFilter(filterPage(), today());
     QString label = latin1(filter.label);
     try {
@@ -858,11 +863,13 @@ void TForm1::UpdateDatabaseFilter()
     FilterStatusLabel->setText(label);
 }
 
-void TForm1::TabSheet3Exit() { RefilterNeeded = true; }
+void TForm1::TabSheet3Exit() { session_.setRefilterNeeded(true); }
 
 void TForm1::ActivateFilteringButtonClick()
 {
-    RefilterNeeded = true;
+    if (session_.refuseWhileBusy())
+        return;
+    session_.setRefilterNeeded(true);
     UpdateDatabaseFilter();
 }
 
@@ -870,22 +877,22 @@ void TForm1::ActivateFilteringButtonClick()
 
 void TForm1::AboutClick()
 {
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->AboutBox)
-        w->AboutBox->exec();
+    if (AboutBox)
+        AboutBox->exec();
 }
 
 void TForm1::DocsButtonClick()
 {
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->DocsBox)
-        ShowDocsBox(*w->DocsBox);
+    if (DocsBox)
+        ShowDocsBox(*DocsBox);
 }
 
 // ---- the Report Viewer ----
 
 void TForm1::ShowReportViewWindowClick()
 {
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ResultsWindow)
-        vantrel::ShowReportViewWindowClick(*w->ResultsWindow);
+    if (ResultsWindow)
+        vantrel::ShowReportViewWindowClick(*ResultsWindow);
 }
 
 // ---- reports and runs ----
@@ -960,15 +967,15 @@ void TForm1::showReportLists()
 // The one long operation a run holds; it joins the program's busy state of every long operation.
 bool TForm1::beginRun()
 {
-    if (runBusy_ || !Idle) {
-        showMessage(RunMessages::Busy);
+    // A refused begin must not replace the token of the run under way.
+    Session::Token token = session_.begin(Operation::Run, [this] { session_.setRunning(false); });
+    if (!token)
         return false;
-    }
-    runBusy_ = true;
+    runToken_ = std::move(token);
     return true;
 }
 
-void TForm1::endRun() { runBusy_ = false; }
+void TForm1::endRun() { runToken_.release(); }
 
 void TForm1::setGridEnabled(bool enabled) { DBGrid1->setEnabled(enabled); }
 
@@ -976,10 +983,10 @@ void TForm1::showProgress(int64_t maximum)
 {
     runProgressScale_ = maximum / std::numeric_limits<int>::max() + 1;
     runProgress_ = -1;
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow) {
-        w->ProgressWindow->Progress1->setRange(0, int(maximum / runProgressScale_));
-        w->ProgressWindow->Progress1->setValue(0);
-        w->ProgressWindow->show();
+    if (ProgressWindow) {
+        ProgressWindow->Progress1->setRange(0, int(maximum / runProgressScale_));
+        ProgressWindow->Progress1->setValue(0);
+        ProgressWindow->show();
     }
 }
 
@@ -990,16 +997,16 @@ void TForm1::showRunProgress()
 {
     if (runProgress_ < 0)
         return;
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
-        w->ProgressWindow->Progress1->setValue(int(runProgress_ / runProgressScale_));
+    if (ProgressWindow)
+        ProgressWindow->Progress1->setValue(int(runProgress_ / runProgressScale_));
     runProgress_ = -1;
 }
 
 void TForm1::hideProgress()
 {
     runProgress_ = -1;
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ProgressWindow)
-        w->ProgressWindow->hide();
+    if (ProgressWindow)
+        ProgressWindow->hide();
 }
 
 // ---- the upload windows' side ----
@@ -1010,6 +1017,9 @@ TFTP &TForm1::ftp() { return *FTP1; }
 
 void TForm1::ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath)
 {
+    const Session::Token busy = session_.begin(Operation::Import, [this] { session_.setCancelImport(true); });
+    if (!busy)
+        return;
     vantrel::ImportCLOGFile(*this, Table1, CLOGPath, DBPath);
 }
 
@@ -1024,8 +1034,8 @@ void TForm1::processEvents()
 void TForm1::showImportProgress()
 {
     importCount_.clear();
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
-        w->ImportProgress->show();
+    if (ImportProgress)
+        ImportProgress->show();
 }
 
 void TForm1::setImportProgressLabel(const std::string &count)
@@ -1039,22 +1049,23 @@ void TForm1::showImportCount()
 {
     if (importCount_.empty())
         return;
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
-        w->ImportProgress->Label2->setText(QString::fromStdString(importCount_));
+    if (ImportProgress)
+        ImportProgress->Label2->setText(QString::fromStdString(importCount_));
     importCount_.clear();
 }
 
 void TForm1::hideImportProgress()
 {
     showImportCount();
-    if (ProgramWindows *w = ProgramWindows::current(); w && w->ImportProgress)
-        w->ImportProgress->hide();
+    if (ImportProgress)
+        ImportProgress->hide();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // While an import or a host-name pass runs, closing is refused without a message.
-    if (!Idle) {
+    // While an import or a host-name pass runs, closing is refused without a message; during another
+    // long operation it stops the operation and runs again once the operation has unwound.
+    if (!session_.requestClose()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 // The main window: its bands and pages, the state shared by every part of the program for the whole
 // run, the log table view and the global filter.
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "logs/UploadContext.h"
 #include "shell/EventPump.h"
 
@@ -38,6 +40,10 @@ namespace vantrel {
 class LogTableModel;
 class QueryListView;
 class TDBNavigator;
+class TAboutBox;
+class TDocsBox;
+class TImportProgress;
+class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
@@ -56,23 +62,30 @@ protected:
 
 class TForm1 : public QWidget, public ImportHost, public UploadContext, public ReportRunHost {
     Q_OBJECT
+    // Declared first: everything below may use it.
+    Session session_;
+
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
     // ---- shared state of the run ----
-    // Idle (false while an import or a host-name pass runs), CancelImport (the import's cancel flag) and
-    // RefilterNeeded (the global filter must be rebuilt at the next UpdateDatabaseFilter; true at
-    // start-up) come with ImportHost.
+    // The session: the open table, the flags and the one long operation at a time. The windows
+    // created after this one are given it.
+    Session &session() override { return session_; }
+    // The flags by their names (the session holds them).
+    bool Idle() const { return session_.Idle(); }                       // false during an import or a host-name pass
+    bool Running() const { return session_.Running(); }                 // go-on flag of the progress window's passes
+    bool CancelImport() const { return session_.CancelImport(); }       // the import's cancel flag
+    bool CancelTransfer() const { return session_.CancelTransfer(); }   // the transfer window's cancel flag
+    bool RefilterNeeded() const { return session_.RefilterNeeded(); }   // rebuild the global filter next time
+    bool DownloadForUpdate() const { return session_.DownloadForUpdate(); }
     std::string HomeDir;            // the current directory at start-up
-    bool Running = false;           // go-on flag of the passes that use the progress window
     // What the runs write and the Report Viewer shows: the page text, the files-used list, the last
     // report page. One for the whole run; LastReportFile and FilesUsedLB below are its members.
     ReportOutput Output;
     std::string &LastReportFile = Output.LastReportFile;   // path of the last report page
     FilesUsedList &FilesUsedLB = Output.FilesUsedLB;      // files written by runs since the last clear
-    bool CancelTransfer = false;
-    bool DownloadForUpdate = false;
     bool SkipLogNameCheck = false;
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
@@ -85,7 +98,7 @@ public:
     std::string ProductWebAddress = kDefaultProductWebAddress;
 
     // ---- non-visual parts ----
-    LogTable Table1;                // the open log table (with the filter and deleted settings)
+    LogTable &Table1 = session_.table();   // the open log table (with the filter and deleted settings)
     ReportList Reports;             // the report definitions: ReportsLB, ReportsNameLB, QueriesLB
     ReportRuns Runs;                // report and query runs
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
@@ -148,6 +161,13 @@ public:
     QPushButton *ResolveIPAddressesButton;
     QTableView *DBGrid1;
 
+    // ---- the windows created after this one (set by program start; null until then) ----
+    QPointer<TProgressWindow> ProgressWindow;
+    QPointer<TImportProgress> ImportProgress;
+    QPointer<TResultsWindow> ResultsWindow;
+    QPointer<TAboutBox> AboutBox;
+    QPointer<TDocsBox> DocsBox;
+
     // ---- handlers and helpers ----
     // Creation handler: runs once the window exists, before the next window is created.
     void FormCreate();
@@ -207,8 +227,6 @@ public:
     const vantrel::UploadDefaults &uploadDefaults() const override { return UploadDefaults; }
     std::string lastReportFile() const override { return Output.LastReportFile; }
     std::vector<std::string> filesUsed() const override { return Output.FilesUsedLB.entries(); }
-    bool cancelTransfer() const override { return CancelTransfer; }
-    void setCancelTransfer(bool cancel) override { CancelTransfer = cancel; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -240,7 +258,7 @@ private:
     void showReportLists();
     void showRunProgress();
 
-    bool runBusy_ = false;          // a run holds the one long operation
+    Session::Token runToken_;       // a run holds the one long operation
     int64_t runProgress_ = -1;      // the bar's position, shown when the GUI next gets its turn
     int64_t runProgressScale_ = 1;  // records per step of the bar, for tables beyond its range
 

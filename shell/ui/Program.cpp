@@ -22,24 +22,12 @@
 #include "shell/ui/MessageBoxSink.h"
 
 namespace vantrel {
-namespace {
-
-ProgramWindows *currentWindows = nullptr;
-
-// The application object: the last net under every event handler, so that no exception ever travels
-// into the event loop.
-class VantrelApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        bool result = false;
-        guarded([&] { result = QApplication::notify(receiver, event); });
-        return result;
-    }
-};
-
-} // namespace
+bool VantrelApplication::notify(QObject *receiver, QEvent *event)
+{
+    bool result = false;
+    guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
 
 // One window of the creation list: its instance name, how it is created, and how it is removed.
 struct ProgramWindows::Step {
@@ -61,21 +49,21 @@ const ProgramWindows::Step kCreationOrder[] = {
      [](ProgramWindows &w) { delete std::exchange(w.Form1, nullptr); }},
     {"AboutBox",
      [](ProgramWindows &w) {
-         w.AboutBox = new TAboutBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.Form1->AboutBox = w.AboutBox = new TAboutBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
          w.AboutBox->FormCreate();
      },
      [](ProgramWindows &w) { delete std::exchange(w.AboutBox, nullptr); }},
     {"DocsBox",
      [](ProgramWindows &w) {
-         w.DocsBox = new TDocsBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
+         w.Form1->DocsBox = w.DocsBox = new TDocsBox(HelpPages(w.Form1->HomeDir, programHelpDir()));
          w.DocsBox->FormCreate(w.Form1->DocsBounds);
      },
      [](ProgramWindows &w) { delete std::exchange(w.DocsBox, nullptr); }},
     {"ProgressWindow",
-     [](ProgramWindows &w) { w.ProgressWindow = new TProgressWindow(w.Form1->Running); },
+     [](ProgramWindows &w) { w.Form1->ProgressWindow = w.ProgressWindow = new TProgressWindow(w.Form1->session()); },
      [](ProgramWindows &w) { delete std::exchange(w.ProgressWindow, nullptr); }},
     {"ImportProgress",
-     [](ProgramWindows &w) { w.ImportProgress = new TImportProgress(w.Form1->CancelImport); },
+     [](ProgramWindows &w) { w.Form1->ImportProgress = w.ImportProgress = new TImportProgress(w.Form1->session()); },
      [](ProgramWindows &w) { delete std::exchange(w.ImportProgress, nullptr); }},
     {"QueryWindow",
      [](ProgramWindows &w) {
@@ -98,7 +86,7 @@ const ProgramWindows::Step kCreationOrder[] = {
      }},
     {"ResultsWindow",
      [](ProgramWindows &w) {
-         w.ResultsWindow = new TResultsWindow(w.Form1->Output);
+         w.Form1->ResultsWindow = w.ResultsWindow = new TResultsWindow(w.Form1->Output, w.Form1->session());
          w.ResultsWindow->shellOpen = ShellOpen;
          w.ResultsWindow->FormCreate(w.Form1->ResultsBounds, w.Form1->SavedClearBeforeReport);
      },
@@ -141,7 +129,6 @@ const ProgramWindows::Step kCreationOrder[] = {
 
 ProgramWindows::ProgramWindows()
 {
-    currentWindows = this;
     for (const Step &step : kCreationOrder) {
         // A failure in a creation handler is shown and ends that handler; creation goes on. Later
         // windows rely on the main window, so nothing goes on without it.
@@ -154,8 +141,6 @@ ProgramWindows::ProgramWindows()
 ProgramWindows::~ProgramWindows()
 {
     destroyAll();
-    if (currentWindows == this)
-        currentWindows = nullptr;
 }
 
 void ProgramWindows::destroyAll()
@@ -163,8 +148,6 @@ void ProgramWindows::destroyAll()
     for (auto it = std::rbegin(kCreationOrder); it != std::rend(kCreationOrder); ++it)
         it->destroy(*this);
 }
-
-ProgramWindows *ProgramWindows::current() { return currentWindows; }
 
 std::vector<std::string> ProgramWindows::creationOrder()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Program start: the application object, the windows of the program, each created once, hidden, in a
 // fixed order, and the message loop.
+#include <QApplication>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class TUploadSettingsWindow;
 
 // Every window of the program. The constructor creates them in the order of the creation list (see
 // Program.cpp), each creation handler running to its end before the next window is created; the
-// destructor removes them in the reverse order. Exactly one exists at a time.
+// destructor removes them in the reverse order. The main window reaches the later windows through the
+// pointers program start gives it; the windows are given the main window's session.
 class ProgramWindows {
 public:
     ProgramWindows();
@@ -27,8 +29,6 @@ public:
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 
-    // The windows in use, or nullptr when none have been created.
-    static ProgramWindows *current();
     // Instance names of the windows in the order they are created.
     static std::vector<std::string> creationOrder();
 
@@ -48,6 +48,14 @@ public:
 
 private:
     void destroyAll();
+};
+
+// The application object: the last net under every event handler, so that no exception ever travels
+// into the event loop (it is shown as any handler's failure is).
+class VantrelApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
 };
 
 // The application's title, shown by the desktop for its windows.

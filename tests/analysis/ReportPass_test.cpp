@@ -29,8 +29,7 @@ class ReportPassTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ImportHost host;
-        ImportCLOGFile(host, table, fixture("small.clog"), dir.file("log.dbf"));
+        ImportCLOGFile(table, fixture("small.clog"), dir.file("log.dbf"));
         ASSERT_TRUE(table.isOpen());
         ASSERT_EQ(table.recCount(), 9);
         table.markDeleted(9);

@@ -22,6 +22,7 @@
 #include "base/Errors.h"
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -85,8 +86,7 @@ struct Fixture {
     Fixture(std::vector<ReportDefinition> reportList, std::vector<TQueryRecord> definitions)
     {
         output.viewer = &viewer;
-        ImportHost importHost;
-        ImportCLOGFile(importHost, table, test::fixturePath("analysis/fixtures/query/small.clog"), home.file("log.dbf"));
+        ImportCLOGFile(table, test::fixturePath("analysis/fixtures/query/small.clog"), home.file("log.dbf"));
         for (const TQueryRecord &d : definitions)
             queries.add(std::make_unique<TQueryObject>(d));
         reports.setReports(std::move(reportList));
@@ -109,8 +109,8 @@ struct Fixture {
     Host host;
     ReportList reports;
     QueryList queries;
-    bool running = false;
-    ReportRuns runs{host, table, output, reports, queries, home.path(), running};
+    Session session;
+    ReportRuns runs{host, table, output, reports, queries, home.path(), session};
 };
 
 const std::vector<TQueryRecord> kQueries{query("Hits by Hour", "Hour"), query("Top 10 / day.x", "File"),
@@ -241,7 +241,7 @@ const RunCase kRunCases[] = {
      [](Fixture &r) {
          r.host.onProgress = [&](int64_t n) {
              if (n == 3)
-                 r.running = false;
+                 r.session.setRunning(false);
          };
          return byName(r, "Daily");
      },
@@ -254,7 +254,7 @@ const RunCase kRunCases[] = {
      }},
     {"CancelInTheFinishingStopsBeforeTheNextQuery", {kDaily},
      [](Fixture &r) {
-         r.viewer.onShow = [&] { r.running = false; };
+         r.viewer.onShow = [&] { r.session.setRunning(false); };
          return byName(r, "Daily");
      },
      RunOutcome::Cancelled, {},
@@ -314,7 +314,7 @@ const RunCase kRunCases[] = {
      [](Fixture &r) {
          r.host.onProgress = [&](int64_t n) {
              if (n == 2)
-                 r.running = false;
+                 r.session.setRunning(false);
          };
          return r.runs.AllQueriesRunQueryClick(r.queries.find("Hits by Hour"));
      },
@@ -374,7 +374,7 @@ TEST_F(ReportRunEdges, TheViewIsHandedOverForTheScanAndBackInOrder)
     run.host.onProgress = [&](int64_t) {
         EXPECT_TRUE(run.table.controlsDisabled());
         EXPECT_TRUE(run.table.fastRead());
-        EXPECT_TRUE(run.running);
+        EXPECT_TRUE(run.session.Running());
     };
     EXPECT_EQ(byName(run, "Daily"), RunOutcome::Completed);
     EXPECT_EQ(run.host.events, (Names{"begin", "filter", "grid off", "show 9", "grid on", "hide", "end"}));
@@ -434,8 +434,7 @@ TEST_F(ReportRunEdges, EightQueryReportByNameGivesTheFixturePage)
 {
     test::TempDir home;
     LogTable table;
-    ImportHost importHost;
-    ImportCLOGFile(importHost, table, test::fixturePath("analysis/fixtures/report/access.log"), home.file("log.dbf"));
+    ImportCLOGFile(table, test::fixturePath("analysis/fixtures/report/access.log"), home.file("log.dbf"));
     ASSERT_EQ(table.count(), 2080);
     QueryList queries;
     ReportDefinition report{"Eight Queries", {}};
@@ -447,8 +446,8 @@ TEST_F(ReportRunEdges, EightQueryReportByNameGivesTheFixturePage)
     reports.setReports({report});
     ReportOutput output;
     Host host;
-    bool running = false;
-    ReportRuns runs(host, table, output, reports, queries, home.path(), running);
+    Session session;
+    ReportRuns runs(host, table, output, reports, queries, home.path(), session);
     std::string dir;
     ASSERT_EQ(runs.RunReportByName("Eight Queries", dir), RunOutcome::Completed);
     EXPECT_EQ(dir, home.path() + "/Eight Queries/");

@@ -28,8 +28,7 @@ TEST(EightQueryReport, PageByteForByteAndImageSizes)
         GTEST_SKIP() << "another test made a non-GUI application object";
     test::TempDir dir;
     LogTable table;
-    ImportHost host;
-    ImportCLOGFile(host, table, test::fixturePath("analysis/fixtures/report/access.log"), dir.file("log.dbf"));
+    ImportCLOGFile(table, test::fixturePath("analysis/fixtures/report/access.log"), dir.file("log.dbf"));
     ASSERT_TRUE(table.isOpen());
     ASSERT_EQ(table.count(), 2080);
 

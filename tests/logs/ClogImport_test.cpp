@@ -19,6 +19,7 @@
 
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -96,8 +97,18 @@ bool isOpenHere(const std::string &path)
     return false;
 }
 
+// The import's host with a session of its own; every other hook does nothing.
+class SessionHost : public ImportHost {
+public:
+    Session &session() override { return session_; }
+    const Session &sessionState() const { return session_; }
+
+private:
+    Session session_;
+};
+
 // Records every hook with the state around it.
-class RecordingHost : public ImportHost {
+class RecordingHost : public SessionHost {
 public:
     RecordingHost(LogTable &table, std::string clogPath = {}) : table_(table), clogPath_(std::move(clogPath)) {}
 
@@ -111,7 +122,7 @@ public:
     void processEvents() override
     {
         if (!cancelAtLabel.empty() && !labels.empty() && labels.back() == cancelAtLabel)
-            CancelImport = true;
+            session().setCancelImport(true);
     }
     void UpdateDatabaseFilter() override { events.push_back("UpdateDatabaseFilter " + state()); }
     void SizeGridColumns() override { events.push_back("SizeGridColumns " + state()); }
@@ -124,8 +135,8 @@ private:
         s += clogPath_.empty() ? '?' : isOpenHere(clogPath_) ? 'F' : 'f';
         s += table_.controlsDisabled() ? 'S' : 's';
         s += table_.deletedHidden() ? 'D' : 'd';
-        s += RefilterNeeded ? 'R' : 'r';
-        s += Idle ? 'I' : 'i';
+        s += sessionState().RefilterNeeded() ? 'R' : 'r';
+        s += sessionState().Idle() ? 'I' : 'i';
         if (table_.isOpen())
             s += committedRecords(table_.path()) == table_.recCount() ? 'C' : 'c';
         return s;
@@ -283,7 +294,7 @@ TEST_F(ClogImport, EmptyFileCreatesTheTableWithoutMessage)
     EXPECT_EQ(table.path(), db);
     EXPECT_EQ(table.recCount(), 0);
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(host.Idle);
+    EXPECT_TRUE(host.session().Idle());
 }
 
 TEST_F(ClogImport, ProgressEveryTenthRecordAndCancelAtTheNextOne)
@@ -298,7 +309,7 @@ TEST_F(ClogImport, ProgressEveryTenthRecordAndCancelAtTheNextOne)
         void processEvents() override
         {
             if (pressed)
-                CancelImport = true;
+                session().setCancelImport(true);
             if (labels.back() == "20")
                 pressed = true;
         }
@@ -307,22 +318,44 @@ TEST_F(ClogImport, ProgressEveryTenthRecordAndCancelAtTheNextOne)
     EXPECT_EQ(late.labels, (std::vector<std::string>{"10", "20", "30"}));
     EXPECT_EQ(table.recCount(), 30);
     EXPECT_EQ(domains(table).back(), "h30");
-    EXPECT_TRUE(late.Idle);
+    EXPECT_TRUE(late.session().Idle());
     EXPECT_TRUE(messages.texts.empty());
 
     // Cancel already set when the label shows 20 stops right after that line.
     LogTable other;
     ImportCLOGFile(host, other, clog, dir.file("other.dbf"));
     EXPECT_EQ(other.recCount(), 20);
-    EXPECT_TRUE(host.CancelImport);
+    EXPECT_TRUE(host.session().CancelImport());
 
     // The flag is cleared at the start of the next import.
-    ImportHost quiet;
-    quiet.CancelImport = true;
+    SessionHost quiet;
+    quiet.session().setCancelImport(true);
     LogTable third;
     ImportCLOGFile(quiet, third, clog, dir.file("third.dbf"));
     EXPECT_EQ(third.recCount(), 100);
-    EXPECT_FALSE(quiet.CancelImport);
+    EXPECT_FALSE(quiet.session().CancelImport());
+}
+
+// A filter that something sets on the table while the GUI has its turn hides most records: the
+// progress (and with it the GUI's turns and the Cancel) still comes at every tenth record stored.
+TEST_F(ClogImport, AFilterSetMidImportDoesNotStarveTheProgress)
+{
+    writeFile(clog, lines(100));
+    struct : RecordingHost {
+        using RecordingHost::RecordingHost;
+        LogTable *target = nullptr;
+        void processEvents() override
+        {
+            if (labels.size() == 1)
+                target->setFilter("Domain = \"h5\"");
+            if (labels.back() == "60")
+                session().setCancelImport(true);
+        }
+    } host(table);
+    host.target = &table;
+    ImportCLOGFile(host, table, clog, db);
+    EXPECT_EQ(host.labels, (std::vector<std::string>{"10", "20", "30", "40", "50", "60"}));
+    EXPECT_EQ(table.recCount(), 60);
 }
 
 TEST_F(ClogImport, IntoAnOpenTableCountsFromWhatItHeld)
@@ -345,7 +378,7 @@ TEST_F(ClogImport, IntoAnOpenTableCountsFromWhatItHeld)
     EXPECT_EQ(table.count(), 1016);
     // The global filter is put back by UpdateDatabaseFilter, which this host leaves alone.
     EXPECT_EQ(table.filter(), "");
-    EXPECT_TRUE(host.RefilterNeeded);
+    EXPECT_TRUE(host.session().RefilterNeeded());
 }
 
 TEST_F(ClogImport, ConversionErrorKeepsTheRecordsBeforeIt)
@@ -358,7 +391,7 @@ TEST_F(ClogImport, ConversionErrorKeepsTheRecordsBeforeIt)
     } catch (const ConversionError &e) {
         EXPECT_STREQ(e.what(), "'' is not a valid integer value");
     }
-    EXPECT_TRUE(host.Idle);
+    EXPECT_TRUE(host.session().Idle());
     EXPECT_TRUE(table.deletedHidden());
     EXPECT_FALSE(table.controlsDisabled());
     EXPECT_EQ(table.recCount(), 4);
@@ -377,7 +410,7 @@ TEST_F(ClogImport, CreateFailedIsShownOnceAndLeavesNoTableOpen)
     ImportCLOGFile(host, table, clog, dir.file("missing-dir/log.dbf"));
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"Create failed"}));
     EXPECT_FALSE(table.isOpen());
-    EXPECT_TRUE(host.Idle);
+    EXPECT_TRUE(host.session().Idle());
     EXPECT_TRUE(table.deletedHidden());
     EXPECT_TRUE(host.labels.empty());
     // The progress window is never shown; the end steps run all the same.
@@ -404,7 +437,7 @@ TEST_F(ClogImport, UnreadableClogFileLeavesAnExistingTableUntouched)
             EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + bad + "\": " + reason);
         }
         EXPECT_FALSE(table.isOpen());
-        EXPECT_TRUE(host.Idle);
+        EXPECT_TRUE(host.session().Idle());
         EXPECT_TRUE(table.deletedHidden());
         EXPECT_EQ(readFile(db), before);
         EXPECT_TRUE(messages.texts.empty());
@@ -434,7 +467,7 @@ TEST_F(ClogImport, ErrorOfAnEndStepIsPassedOnAfterTheOthers)
         void UpdateDatabaseFilter() override { throw Error("bad filter"); }
     } host(table);
     EXPECT_THROW(ImportCLOGFile(host, table, clog, db), Error);
-    EXPECT_TRUE(host.Idle);
+    EXPECT_TRUE(host.session().Idle());
     ASSERT_FALSE(host.events.empty());
     EXPECT_EQ(host.events.back().rfind("SizeGridColumns", 0), 0u);
     EXPECT_EQ(committedRecords(db), 3);
@@ -451,7 +484,7 @@ TEST_F(ClogImport, ALineLongerThanSixteenMebibytesEndsTheImportNamingIt)
     } catch (const FileError &e) {
         EXPECT_EQ(std::string(e.what()), "Line 3 of file \"" + clog + "\" is longer than 16 MiB; the import stops there.");
     }
-    EXPECT_TRUE(host.Idle);
+    EXPECT_TRUE(host.session().Idle());
     EXPECT_EQ(host.events.back(), "SizeGridColumns fsDRIC");
     EXPECT_EQ(domains(table), (std::vector<std::string>{"h1", "h2"}));
     EXPECT_EQ(committedRecords(db), 2);
@@ -524,7 +557,7 @@ TEST_P(NotARegularFile, IsRefusedBeforeAnythingElse)
             out.error = e.what();
         }
         out.tableOpen = table.isOpen();
-        out.idle = host.Idle;
+        out.idle = host.session().Idle();
         for (const std::string &event : host.events)
             out.progressShown |= event.rfind("show", 0) == 0;
         promise->set_value(out);

@@ -14,6 +14,7 @@
 #include "ftp/FtpTestServer.h"   // ensureCoreApplication
 #include "dns/PtrTestServer.h"
 #include "logs/HostNames.h"
+#include "logs/Session.h"
 #include "logs/IPInfo.h"
 #include "logs/LogTable.h"
 #include "support/TestSupport.h"
@@ -91,8 +92,7 @@ public:
 
     LogTable &table() override { return table_; }
     ReverseLookup &lookup() override { return lookup_; }
-    bool &Idle() override { return idle; }
-    bool &Running() override { return running; }
+    Session &session() override { return state; }
     void showProgress(int64_t maximum) override
     {
         shown = true;
@@ -127,8 +127,7 @@ public:
         HostNamesHost::waitForEvents();
     }
 
-    bool idle = true;
-    bool running = false;
+    Session state;
     bool shown = false;
     bool gridEnabled = true;
     int64_t maximum = -1;
@@ -150,8 +149,8 @@ private:
 // The end steps ran: flags, window, grid, the table's view, the filter rebuilt once, nothing in flight.
 void expectEnded(const TestHost &host, const LogTable &table, const HostNamePass &pass, const ReverseLookup &lookup)
 {
-    EXPECT_TRUE(host.idle);
-    EXPECT_FALSE(host.running);
+    EXPECT_TRUE(host.state.Idle());
+    EXPECT_FALSE(host.state.Running());
     EXPECT_FALSE(host.shown);
     EXPECT_TRUE(host.gridEnabled);
     EXPECT_FALSE(table.controlsDisabled());
@@ -323,7 +322,7 @@ TEST_F(HostNamePassTest, FailingLastRecordEndsThePassOnItsAnswer)
     const std::vector<std::string> queries = server.queries();
     EXPECT_EQ(std::count(queries.begin(), queries.end(), "192.0.2.9"), 1);
     EXPECT_EQ(host.label, "Analyzing record # 3 of 3 records.");
-    EXPECT_TRUE(host.idle);
+    EXPECT_TRUE(host.state.Idle());
 }
 
 TEST_F(HostNamePassTest, AllHostNamesAlready)
@@ -358,7 +357,7 @@ TEST_F(HostNamePassTest, CancelWithEightInFlightThenASecondPass)
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (pass.TrackerLB().size() == 8)
-            host.running = false;
+            host.state.setRunning(false);
     });
     cancel.start(20);
     pass.ResolveIPAddressesButtonClick();
@@ -410,6 +409,7 @@ struct RefusalCase {
     bool idle;
     bool open;
     std::string message;
+    Operation running = Operation::None;   // a long operation that holds the session meanwhile
 };
 
 class HostNamePassRefused : public HostNamePassTest, public testing::WithParamInterface<RefusalCase> {};
@@ -422,10 +422,14 @@ TEST_P(HostNamePassRefused, ChangesNothing)
     table.setFilter("upper(Domain) = \"X\"");
     if (!GetParam().open)
         table.close();
-    host.idle = GetParam().idle;
+    host.state.setIdle(GetParam().idle);
+    Session::Token other;
+    if (GetParam().running != Operation::None)
+        other = host.state.begin(GetParam().running);
     pass.ResolveIPAddressesButtonClick();
     EXPECT_EQ(messages.texts, std::vector<std::string>{GetParam().message});
-    EXPECT_EQ(host.idle, GetParam().idle);
+    EXPECT_EQ(host.state.Idle(), GetParam().idle);
+    EXPECT_EQ(host.state.operation(), GetParam().running);
     EXPECT_EQ(host.refilters, 0);
     EXPECT_EQ(table.filter(), "upper(Domain) = \"X\"");
     EXPECT_TRUE(server.queries().empty());
@@ -434,6 +438,8 @@ TEST_P(HostNamePassRefused, ChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Rules, HostNamePassRefused,
                          testing::Values(RefusalCase{"AnotherOperationRuns", false, true,
                                                      "Please cancel the current operation first."},
+                                         RefusalCase{"ARunHoldsTheSession", true, true,
+                                                     "Please cancel the current operation first.", Operation::Run},
                                          RefusalCase{"NoTableOpen", true, false, "No log table is open."}),
                          [](const auto &info) { return info.param.name; });
 

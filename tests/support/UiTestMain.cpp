@@ -1,11 +1,12 @@
-// main() of the window tests: one QApplication for the whole program, then GoogleTest.
-#include <QApplication>
+// main() of the window tests: the program's own application object (with its last net under every
+// handler) for the whole program, then GoogleTest.
+#include "shell/ui/Program.h"
 #include <gmock/gmock.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    vantrel::VantrelApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

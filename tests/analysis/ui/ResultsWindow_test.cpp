@@ -27,6 +27,7 @@
 #include "analysis/ui/HtmlViewer.h"
 #include "base/Text.h"
 #include "logs/LogTable.h"
+#include "logs/Session.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -89,7 +90,8 @@ protected:
     test::TempDir dir;
     LogTable table;
     ReportOutput output;
-    TResultsWindow window{output};
+    Session session;
+    TResultsWindow window{output, session};
     test::RecordedMessages messages;
 };
 
@@ -180,7 +182,7 @@ TEST_F(ResultsWindowTest, SaveDialogOffersEveryFile)
 {
     QStringList filters;
     window.chooseSaveFile = nullptr;
-    TResultsWindow viewer(output);   // with its own save dialog
+    TResultsWindow viewer(output, session);   // with its own save dialog
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {

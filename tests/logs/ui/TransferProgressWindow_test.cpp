@@ -90,7 +90,7 @@ TEST_F(TransferWindowTest, CancelSetsTheFlagHidesTheWindowAndStopsTheTransfer)
     ctx.FTP1.setRemoteFile("slow.log");
     ctx.FTP1.setLocalFile(local.file("temp"));
     EXPECT_THROW(ctx.FTP1.setAction(ftpDownload), FtpAbortedError);
-    EXPECT_TRUE(ctx.CancelTransfer);
+    EXPECT_TRUE(ctx.state.CancelTransfer());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(readFile(local.file("temp")), "previous");
 }

@@ -67,7 +67,7 @@ protected:
         ctx.LastReportFile = local.file("Daily/Daily.htm");
         ctx.FilesUsed = {local.file("Daily/Hits.jpg"), local.file("Daily/gone.jpg"), local.file("Daily/Hitsb.jpg"),
                          local.file("Daily/Hitsb.htm")};
-        ctx.CancelTransfer = true;  // left over from an earlier road
+        ctx.state.setCancelTransfer(true);  // left over from an earlier road
         window = std::make_unique<TUploadSettingsWindow>(ctx, status);
     }
 
@@ -140,7 +140,7 @@ TEST_P(UploadDirectoryTest, SendsThePageAndItsFilesIntoTheDirectory)
     EXPECT_FALSE(std::filesystem::exists(server->file(dir + "gone.jpg")));
     EXPECT_FALSE(std::filesystem::exists(server->file(dir + "Daily.htm")));  // the page goes under the typed name
 
-    EXPECT_FALSE(ctx.CancelTransfer);
+    EXPECT_FALSE(ctx.state.CancelTransfer());
     EXPECT_GE(statusShows.shown, 1);
     EXPECT_FALSE(status.isVisible());
     EXPECT_EQ(status.Label1->text().toStdString(), dir + "Hitsb.htm");
@@ -227,7 +227,7 @@ TEST_F(UploadWindowTest, CancelDuringTheSecondImageSendsNoFurtherFile)
 
     EXPECT_EQ(uploadModally(), QDialog::Accepted);
 
-    EXPECT_TRUE(ctx.CancelTransfer);
+    EXPECT_TRUE(ctx.state.CancelTransfer());
     EXPECT_EQ(readFile(server->file("cancel-images/report.htm")), page);
     EXPECT_EQ(readFile(server->file("cancel-images/Hits.jpg")), bytes(20000, 'a'));
     EXPECT_FALSE(std::filesystem::exists(server->file("cancel-images/img3.jpg")));
@@ -251,7 +251,7 @@ TEST_F(UploadWindowTest, CancelDuringThePageSendsNoFile)
 
     EXPECT_EQ(uploadModally(), QDialog::Accepted);
 
-    EXPECT_TRUE(ctx.CancelTransfer);
+    EXPECT_TRUE(ctx.state.CancelTransfer());
     EXPECT_FALSE(std::filesystem::exists(server->file("cancel-page/Hits.jpg")));
     EXPECT_FALSE(std::filesystem::exists(server->file("cancel-page/Hitsb.jpg")));
     EXPECT_FALSE(status.isVisible());

@@ -42,17 +42,17 @@ TEST_F(ImportTest, EndsFilteredSizedAndIdle)
     GlobalFilterPage page;
     page.rows[0] = FilterCriterion{true, "Code", "Is", "404"};
     form().setFilterPage(page);
-    form().RefilterNeeded = false;
+    form().session().setRefilterNeeded(false);
 
     form().ImportCLOGFile(clog(25), dir.file("new.dbf"));
 
-    EXPECT_TRUE(form().Idle);
+    EXPECT_TRUE(form().Idle());
     ASSERT_TRUE(form().Table1.isOpen());
     EXPECT_EQ(form().Table1.path(), dir.file("new.dbf"));
     EXPECT_EQ(form().Table1.recCount(), 25);
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering on");
     EXPECT_EQ(form().Table1.count(), 5);
-    EXPECT_FALSE(form().RefilterNeeded);
+    EXPECT_FALSE(form().RefilterNeeded());
     EXPECT_TRUE(form().Table1.deletedHidden());
     EXPECT_FALSE(windows.ImportProgress->isVisible());
     EXPECT_EQ(windows.ImportProgress->Label2->text(), "20");   // the last multiple of ten
@@ -71,8 +71,8 @@ TEST_F(ImportTest, CancelStopsAtTheNextCountOfTen)
     // The click waits in the queue until the import first lets the GUI run.
     QTimer::singleShot(0, windows.ImportProgress->BitBtn1, &QPushButton::click);
     form().ImportCLOGFile(log, dir.file("new.dbf"));
-    EXPECT_TRUE(form().CancelImport);
-    EXPECT_TRUE(form().Idle);
+    EXPECT_TRUE(form().CancelImport());
+    EXPECT_TRUE(form().Idle());
     EXPECT_EQ(form().Table1.recCount(), 10);
     EXPECT_FALSE(windows.ImportProgress->isVisible());
 }

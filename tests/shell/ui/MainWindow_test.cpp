@@ -110,10 +110,10 @@ TEST_F(MainWindowTest, StartsOnTheLogFilesPageWithNothingOpen)
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering Off");
     EXPECT_EQ(form().TotalRecNumLabel->text(), "");
     EXPECT_EQ(form().HomeDir, QDir::currentPath().toStdString());
-    EXPECT_TRUE(form().Idle);
-    EXPECT_TRUE(form().RefilterNeeded);
-    EXPECT_FALSE(form().Running);
-    EXPECT_FALSE(form().CancelImport);
+    EXPECT_TRUE(form().Idle());
+    EXPECT_TRUE(form().RefilterNeeded());
+    EXPECT_FALSE(form().Running());
+    EXPECT_FALSE(form().CancelImport());
     EXPECT_FALSE(form().Table1.isOpen());
     for (QTimer *t : {form().Timer1, form().Timer2, form().Timer3, form().Timer4}) {
         EXPECT_FALSE(t->isActive());
@@ -364,10 +364,10 @@ TEST_F(MainWindowTest, EmptyTableStatus)
 TEST_F(MainWindowTest, StatusLineWaitsWhileNotIdle)
 {
     openTable(10);
-    form().Idle = false;
+    form().session().setIdle(false);
     form().DBNavigator1->button(TDBNavigator::nbFirst)->click();
     EXPECT_EQ(status(), "Rec #:4  (10/10 selected)");
-    form().Idle = true;
+    form().session().setIdle(true);
     form().DBNavigator1->button(TDBNavigator::nbNext)->click();
     EXPECT_EQ(status(), "Rec #:2  (10/10 selected)");
 }
@@ -744,7 +744,7 @@ TEST_F(MainWindowTest, ActivateWithNoTableKeepsTheFlag)
 {
     form().FieldFilterCheckBox1->setChecked(true);
     form().ActivateFilteringButton->click();
-    EXPECT_TRUE(form().RefilterNeeded);
+    EXPECT_TRUE(form().RefilterNeeded());
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering Off");
 }
 
@@ -752,7 +752,7 @@ TEST_F(MainWindowTest, NothingOnRemovesTheFilter)
 {
     openTable(4);
     form().ActivateFilteringButton->click();
-    EXPECT_FALSE(form().RefilterNeeded);
+    EXPECT_FALSE(form().RefilterNeeded());
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering off");
     EXPECT_EQ(form().Table1.filter(), "");
 }
@@ -760,7 +760,7 @@ TEST_F(MainWindowTest, NothingOnRemovesTheFilter)
 TEST_F(MainWindowTest, UpdateRebuildsOnlyWhenFlagged)
 {
     openTable(4);
-    form().RefilterNeeded = false;
+    form().session().setRefilterNeeded(false);
     form().FieldFilterCheckBox1->setChecked(true);
     form().UpdateDatabaseFilter();
     EXPECT_EQ(form().FilterStatusLabel->text(), "Filtering Off");   // not rebuilt
@@ -969,32 +969,32 @@ TEST_F(MainWindowTest, LeavingTheFilterPageSetsTheFlag)
     form().PageControl1->setCurrentWidget(form().TabSheet3);
     form().TextEdit1->setFocus();
     QApplication::processEvents();
-    form().RefilterNeeded = false;
+    form().session().setRefilterNeeded(false);
 
     form().TextEdit2->setFocus();   // still on the page
     QApplication::processEvents();
-    EXPECT_FALSE(form().RefilterNeeded);
+    EXPECT_FALSE(form().RefilterNeeded());
 
     form().ShowReportViewWindow->setFocus();   // outside the page
     QApplication::processEvents();
-    EXPECT_TRUE(form().RefilterNeeded);
+    EXPECT_TRUE(form().RefilterNeeded());
 
     form().TextEdit1->setFocus();
     QApplication::processEvents();
-    form().RefilterNeeded = false;
+    form().session().setRefilterNeeded(false);
     form().PageControl1->setCurrentWidget(form().TabSheet4);   // another page brought up
     QApplication::processEvents();
-    EXPECT_TRUE(form().RefilterNeeded);
+    EXPECT_TRUE(form().RefilterNeeded());
     form().hide();
 }
 
 TEST_F(MainWindowTest, CloseIsRefusedWhileNotIdle)
 {
     form().show();
-    form().Idle = false;
+    form().session().setIdle(false);
     EXPECT_FALSE(form().close());
     EXPECT_TRUE(form().isVisible());
-    form().Idle = true;
+    form().session().setIdle(true);
     form().hide();
 }
 

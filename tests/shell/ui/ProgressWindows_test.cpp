@@ -38,17 +38,17 @@ TEST_F(ProgressWindowsTest, CancelClearsRunningAndHides)
 {
     TForm1 &form = *windows.Form1;
     TProgressWindow &w = *windows.ProgressWindow;
-    form.Running = true;
+    form.session().setRunning(true);
     w.show();
     w.BitBtn1->click();
-    EXPECT_FALSE(form.Running);
+    EXPECT_FALSE(form.Running());
     EXPECT_FALSE(w.isVisible());
 
     // The next pass sets the flag again; Label3 keeps its last text.
-    form.Running = true;
+    form.session().setRunning(true);
     w.Label3->setText("Drawing graph...");
     w.show();
-    EXPECT_TRUE(form.Running);
+    EXPECT_TRUE(form.Running());
     EXPECT_EQ(w.Label3->text(), "Drawing graph...");
     w.hide();
 }
@@ -57,11 +57,11 @@ TEST_F(ProgressWindowsTest, ProgressWindowCannotBeClosedAway)
 {
     TForm1 &form = *windows.Form1;
     TProgressWindow &w = *windows.ProgressWindow;
-    form.Running = true;
+    form.session().setRunning(true);
     w.show();
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(form.Running);
+    EXPECT_TRUE(form.Running());
     w.hide();
 }
 
@@ -88,9 +88,9 @@ TEST_F(ProgressWindowsTest, ImportCancelSetsTheFlagAndStaysShown)
     form.Pump.setIntervalMs(0);
     form.processEvents();
     EXPECT_EQ(w.Label2->text(), "1010");
-    EXPECT_FALSE(form.CancelImport);
+    EXPECT_FALSE(form.CancelImport());
     w.BitBtn1->click();
-    EXPECT_TRUE(form.CancelImport);
+    EXPECT_TRUE(form.CancelImport());
     EXPECT_TRUE(w.isVisible());
     form.setImportProgressLabel("1020");
     form.hideImportProgress();
@@ -102,11 +102,11 @@ TEST_F(ProgressWindowsTest, ImportCloseBoxOnlyHides)
 {
     TForm1 &form = *windows.Form1;
     TImportProgress &w = *windows.ImportProgress;
-    form.CancelImport = false;
+    form.session().setCancelImport(false);
     w.show();
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(form.CancelImport);
+    EXPECT_FALSE(form.CancelImport());
     w.show();   // the same window again, not a new one
     EXPECT_EQ(windows.ImportProgress, &w);
     w.hide();

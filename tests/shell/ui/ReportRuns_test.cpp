@@ -143,7 +143,7 @@ TEST_F(ReportRunsWindowTest, ASecondRunDuringARunIsRefusedAndCancelStopsTheFirst
     // The cancelled run still wrote its page: the header lines only.
     EXPECT_EQ(test::readFile(home.file("Daily/Daily.htm")).find("<B>Query:"), std::string::npos);
     EXPECT_FALSE(windows.ProgressWindow->isVisible());
-    EXPECT_FALSE(form().Running);
+    EXPECT_FALSE(form().Running());
 
     // Once it has ended, a run goes ahead again.
     form().AllQueriesLB->setCurrentRow(1);
