@@ -80,8 +80,7 @@ TEST_P(ImportedRows, EqualTheRecordByRecordAppends)
     test::writeFile(dir.file("access.log"), clog);
 
     LogTable imported;
-    ImportHost host;
-    ImportCLOGFile(host, imported, dir.file("access.log"), dir.file("imported.dbf"));
+    ImportCLOGFile(imported, dir.file("access.log"), dir.file("imported.dbf"));
     ASSERT_EQ(imported.recCount(), int64_t(lines.size()));
     imported.close();
 
