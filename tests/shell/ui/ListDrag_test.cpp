@@ -8,10 +8,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/ReportList.h"
+#include "logs/LogObject.h"
 #include "shell/ui/ListDrag.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
@@ -48,6 +50,16 @@ protected:
             reports.push_back({name, {name + "-q1", name + "-q2"}});
         form().Reports.setReports(std::move(reports));
         autoRunNames = names;
+    }
+    void addLogs(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names) {
+            TLogRecord r;
+            r.LogName = name;
+            r.DatabaseFile = name + ".dbf";
+            form().LogFiles().logs().append(std::make_unique<TLogObject>(r));
+        }
+        form().showLogList();
     }
     void showPage(QListWidget *list)
     {
@@ -156,9 +168,7 @@ TEST_F(ListDragTest, QueriesLBMovesTheShownReportsQueryList)
 TEST_F(ListDragTest, ADragFromAnotherListIsRefused)
 {
     setReports({"A", "B", "C", "D"});
-    form().LogLB->addItems({"log1", "log2", "log3"});
-    int moves = 0;
-    form().ListDrags->setMove(form().LogLB, [&](int, int) { ++moves; });
+    addLogs({"log1", "log2", "log3"});
     showPage(form().ReportsNameLB);
     // A drag of the log list held in its bottom zone, then released over the report list.
     press(form().LogLB, 0);
@@ -170,20 +180,26 @@ TEST_F(ListDragTest, ADragFromAnotherListIsRefused)
     release(form().ReportsNameLB->viewport(), entry(form().ReportsNameLB, 1));
 
     EXPECT_EQ(rows(form().ReportsNameLB), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(autoRunNames, (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(rows(form().LogLB), (std::vector<std::string>{"log1", "log2", "log3"}));
-    EXPECT_EQ(moves, 0);
     EXPECT_FALSE(form().Timer3->isActive());
     EXPECT_FALSE(form().ListDrags->dragging());
 }
 
-TEST_F(ListDragTest, ADropOnTheLogListMovesThroughItsMove)
+TEST_F(ListDragTest, LogLBMovesTheLogsWithTheirDefinitions)
 {
-    form().LogLB->addItems({"log1", "log2", "log3"});
-    std::vector<std::pair<int, int>> moves;
-    form().ListDrags->setMove(form().LogLB, [&](int a, int b) { moves.emplace_back(a, b); });
+    addLogs({"log1", "log2", "log3", "log4"});
     showPage(form().LogLB);
     dragEntry(form().LogLB, 0, entry(form().LogLB, 2));
-    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 2}}));
+    const std::vector<std::string> after{"log2", "log3", "log1", "log4"};
+    EXPECT_EQ(rows(form().LogLB), after);
+    const LogList &logs = form().LogFiles().logs();
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(logs.at(i).Log.LogName, after[i]);
+        EXPECT_EQ(logs.at(i).Log.DatabaseFile, after[i] + ".dbf");
+    }
+    EXPECT_EQ(form().LogLB->currentRow(), 2);
+    EXPECT_EQ(form().LogFiles().selected(), 2);
 }
 
 TEST_F(ListDragTest, APressAndReleaseWithoutMovingIsAClick)
