@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 
 #include "analysis/ReportList.h"
 #include "logs/LogObject.h"
+#include "logs/ui/LogFileSetupWindow.h"
 #include "shell/ui/ListDrag.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
@@ -36,12 +38,18 @@ protected:
     {
         form().show();
         QApplication::processEvents();
-        // What the Log File Setup dialog's report list does with the changes of the names.
-        form().Reports.nameChanged.push_back(
-            [this](const ReportNameChange &change) { applyReportNameChange(autoRunNames, change); });
     }
 
     TForm1 &form() { return *windows.Form1; }
+    // The report names of the Log File Setup dialog's AutoRunReportName.
+    std::vector<std::string> autoRunNames() const
+    {
+        std::vector<std::string> out;
+        const QComboBox *names = windows.LogFileSetupWindow->AutoRunReportName;
+        for (int i = 0; i < names->count(); ++i)
+            out.push_back(names->itemText(i).toStdString());
+        return out;
+    }
 
     void setReports(const std::vector<std::string> &names)
     {
@@ -49,7 +57,6 @@ protected:
         for (const std::string &name : names)
             reports.push_back({name, {name + "-q1", name + "-q2"}});
         form().Reports.setReports(std::move(reports));
-        autoRunNames = names;
     }
     void addLogs(const std::vector<std::string> &names)
     {
@@ -92,7 +99,6 @@ protected:
 
     test::RecordedMessages messages;
     ProgramWindows windows;
-    std::vector<std::string> autoRunNames;
 };
 
 struct DropCase {
@@ -117,7 +123,7 @@ TEST_P(ReportDropTest, ReportsLBMovesTheEntryAndItsMirrors)
 
     EXPECT_EQ(rows(list), c.after);
     EXPECT_EQ(rows(form().ReportsNameLB), c.after);
-    EXPECT_EQ(autoRunNames, c.after);
+    EXPECT_EQ(autoRunNames(), c.after);
     const int target = c.onto < 0 ? 3 : c.onto;
     EXPECT_EQ(list->currentRow(), target);
     EXPECT_TRUE(list->item(target)->isSelected());
@@ -144,7 +150,7 @@ TEST_F(ListDragTest, ReportsNameLBMovesReportsLBAndTheDialogsList)
     const std::vector<std::string> after{"B", "C", "A", "D"};
     EXPECT_EQ(rows(list), after);
     EXPECT_EQ(rows(form().ReportsLB), after);
-    EXPECT_EQ(autoRunNames, after);
+    EXPECT_EQ(autoRunNames(), after);
     EXPECT_EQ(form().Reports.selectedName(), 2);
     ASSERT_NE(form().Reports.find("A"), nullptr);
     EXPECT_EQ(form().Reports.reports().at(2).queries, (std::vector<std::string>{"A-q1", "A-q2"}));
@@ -180,7 +186,7 @@ TEST_F(ListDragTest, ADragFromAnotherListIsRefused)
     release(form().ReportsNameLB->viewport(), entry(form().ReportsNameLB, 1));
 
     EXPECT_EQ(rows(form().ReportsNameLB), (std::vector<std::string>{"A", "B", "C", "D"}));
-    EXPECT_EQ(autoRunNames, (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(autoRunNames(), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(rows(form().LogLB), (std::vector<std::string>{"log1", "log2", "log3"}));
     EXPECT_FALSE(form().Timer3->isActive());
     EXPECT_FALSE(form().ListDrags->dragging());
