@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
+class TIPInfo;
+class HostNamesView;
 
 // A label for a path: when the path is wider than the label it is shown elided in its middle with
 // "…", so that both its start and its file name stay in sight; text() keeps the whole path.
@@ -104,6 +107,7 @@ public:
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
+    TIPInfo *IPInfo1;               // the reverse look-up component (the system's resolver configuration)
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
 
@@ -179,6 +183,9 @@ public:
     void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
+    // "Get Host Names for IP Addresses": the host-name pass over the open table.
+    void ResolveIPAddressesButtonClick();
+    std::unique_ptr<HostNamesView> HostNames;   // the pass as this window shows it
     // Shows the About window and waits until it is closed.
     void AboutClick();
     // Shows the documentation window with whatever page it holds, in front of the others.
