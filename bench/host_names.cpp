@@ -1,4 +1,6 @@
-// The host-name pass over a large log table, against the local PTR server on 127.0.0.1.
+// The host-name pass over a large log table, against the local PTR server on 127.0.0.1, run as the
+// user runs it: the main window's "Get Host Names for IP Addresses" button, offscreen, with the
+// progress window, the grid and the navigator as they are in the program.
 //
 //   make-clog --lines 1000000 --hosts 50000 > big.log
 //   host_names --import big.log TABLE    imports the log into a new TABLE first
@@ -8,9 +10,10 @@
 // addresses (20) and nothing at all for --silent per mille (1). Prints the seconds, the CPU seconds,
 // the look-ups made, the most seen in flight, the records rewritten, the longest pause of the event
 // loop, the peak memory and the copy's integrity check.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -27,10 +30,11 @@
 
 #include "logs/ClogImport.h"
 #include "logs/HostNames.h"
-#include "logs/Session.h"
 #include "logs/IPInfo.h"
 #include "logs/LogTable.h"
-#include "shell/EventPump.h"
+#include "logs/ui/HostNamesView.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/Program.h"
 #include "support/BenchSupport.h"
 
 using namespace vantrel;
@@ -56,26 +60,13 @@ std::string integrity(const std::string &path)
     return result;
 }
 
-class BenchHost : public HostNamesHost {
-public:
-    BenchHost(LogTable &table, ReverseLookup &lookup) : table_(table), lookup_(lookup) {}
-    LogTable &table() override { return table_; }
-    ReverseLookup &lookup() override { return lookup_; }
-    vantrel::Session &session() override { return session_; }
-    void processEvents() override { pump_.process(); }
-
-private:
-    LogTable &table_;
-    ReverseLookup &lookup_;
-    vantrel::Session session_;
-    EventPump pump_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::string path, clog;
     std::string delay = "0.02", nxdomain = "20", silent = "1";
     for (int i = 1; i < argc; ++i) {
@@ -120,18 +111,19 @@ int main(int argc, char **argv)
         if (line.rfind("PORT ", 0) != 0)
             throw std::runtime_error("the PTR server does not start: " + line);
 
-        LogTable table;
-        table.openPath(work);
+        ProgramWindows windows;
+        TForm1 &form = *windows.Form1;
+        form.show();
+        form.openLogTable(work);
+        LogTable &table = form.Table1;
         // What the pass should look up: the distinct plain addresses of the table (not timed).
         std::unordered_set<std::string> distinct;
         for (LogTable::Scanner scan = table.scan(1u << fDomain); scan.next();)
             if (isPlainIPv4Address(scan.field(fDomain)))
                 distinct.emplace(scan.field(fDomain));
-        TIPInfo ipinfo;
-        ipinfo.setServer("127.0.0.1", std::stoi(line.substr(5)));
-        ipinfo.setTimeout(1000, 1);
-        BenchHost host(table, ipinfo);
-        HostNamePass pass(host);
+        form.IPInfo1->setServer("127.0.0.1", std::stoi(line.substr(5)));
+        form.IPInfo1->setTimeout(1000, 1);
+        const HostNamePass &pass = form.HostNames->pass();
 
         // The longest time the event loop went without running a 5 ms timer.
         bench::Stopwatch wall;
@@ -148,7 +140,7 @@ int main(int argc, char **argv)
         const double cpu0 = cpuSeconds();
         sinceTick.start();
         tick.start(5);
-        pass.ResolveIPAddressesButtonClick();
+        form.ResolveIPAddressesButton->click();
         tick.stop();
         const double seconds = wall.seconds();
         const double cpu = cpuSeconds() - cpu0;

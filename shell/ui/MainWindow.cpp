@@ -35,6 +35,8 @@
 #include "analysis/ui/QueryListView.h"
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
+#include "logs/IPInfo.h"
+#include "logs/ui/HostNamesView.h"
 #include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
@@ -252,6 +254,7 @@ TForm1::TForm1(QWidget *parent)
     // A close remembered during an operation runs again once it has unwound.
     connect(&session_, &Session::closeDue, this, guardedSlot([this] { close(); }));
     FTP1 = named(new TFTP(this), "FTP1");
+    IPInfo1 = named(new TIPInfo(this), "IPInfo1");
 
     TrackerLB = listBox(this, "TrackerLB");
     TrackerLB->hide();
@@ -268,6 +271,9 @@ TForm1::TForm1(QWidget *parent)
     buildFilterPage();
     buildLogDatabasePage();
     applyStartingStates();
+    HostNames = std::make_unique<HostNamesView>(
+        session_, *IPInfo1, [this](const std::function<void()> &beforeRun) { Pump.process(beforeRun); },
+        ProgressWindow, std::vector<QWidget *>{DBGrid1, DBNavigator1}, [this] { UpdateDatabaseFilter(); });
     wireHandlers();
     wireReportHandlers();
 
@@ -708,6 +714,8 @@ void TForm1::wireHandlers()
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
     connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));
     connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
+    connect(ResolveIPAddressesButton, &QPushButton::clicked, this,
+            guardedSlot([this] { ResolveIPAddressesButtonClick(); }));
 
     // The Filter page loses the focus when it moves from a control on it to one outside it, or when
     // another page is brought up while a control on it had the focus.
@@ -997,6 +1005,10 @@ void TForm1::ActivateFilteringButtonClick()
     session_.setRefilterNeeded(true);
     UpdateDatabaseFilter();
 }
+
+// ---- host names ----
+
+void TForm1::ResolveIPAddressesButtonClick() { HostNames->ResolveIPAddressesButtonClick(); }
 
 // ---- the documentation and About windows ----
 

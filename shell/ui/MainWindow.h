@@ -51,6 +51,8 @@ class TKSDropDown;
 
 class TFTP;
 class ListDrag;
+class TIPInfo;
+class HostNamesView;
 class CredentialStore;
 class StartupShutdown;
 class StartupShutdownBinding;
@@ -111,6 +113,7 @@ public:
     LogTableModel *DataSource1;     // feeds DBGrid1, DBNavigator1 and DataSource1DataChange
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
+    TIPInfo *IPInfo1;               // the reverse look-up component (the system's resolver configuration)
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
     ListDrag *ListDrags;            // drag reordering of LogLB, ReportsLB, QueriesLB, ReportsNameLB
@@ -192,6 +195,9 @@ public:
     void UpdateDatabaseFilter() override;
     void TabSheet3Exit();
     void ActivateFilteringButtonClick();
+    // "Get Host Names for IP Addresses": the host-name pass over the open table.
+    void ResolveIPAddressesButtonClick();
+    std::unique_ptr<HostNamesView> HostNames;   // the pass as this window shows it
     // Shows the About window and waits until it is closed.
     void AboutClick();
     // Shows the documentation window with whatever page it holds, in front of the others.
