@@ -34,6 +34,7 @@
 #include "analysis/ui/QueryListView.h"
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
+#include "logs/FtpTransferStatus.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "base/Guard.h"
@@ -655,6 +656,7 @@ void TForm1::wireHandlers()
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
     connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));
+    connect(UpdateLog, &QPushButton::clicked, this, guardedSlot([this] { UpdateLogClick(); }));
     connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
 
     // The Filter page loses the focus when it moves from a control on it to one outside it, or when
@@ -1012,6 +1014,23 @@ void TForm1::hideProgress()
 // ---- the upload windows' side ----
 
 TFTP &TForm1::ftp() { return *FTP1; }
+
+// ---- the update's side ----
+
+FtpTransferStatus &TForm1::transferStatus()
+{
+    // Before the status window exists the update runs without one.
+    struct NoStatus final : FtpTransferStatus {
+        void beginRoad(const std::string &, const std::string &) override {}
+        void beginDeletion() override {}
+        void setTransferKind(const std::string &) override {}
+        void hideStatus() override {}
+    };
+    static NoStatus none;
+    return TransferStatus ? *TransferStatus : none;
+}
+
+void TForm1::showDatabaseName(const std::string &) { showTableName(); }
 
 // ---- long passes ----
 
