@@ -401,6 +401,30 @@ TEST_F(LogUpdateTest, CancelledReportIsNeverUploaded)
     EXPECT_TRUE(server->logins().empty());
 }
 
+TEST_F(LogUpdateTest, CloseDuringTheReportStopsItAndNothingIsUploaded)
+{
+    writeFile(home.file("access.clog"), clogLines(30));
+    int due = 0;
+    QObject::connect(&window.state, &Session::closeDue, [&] { ++due; });
+    window.onReportProgress = [this] { window.state.requestClose(); };
+    TLogRecord r = localLog();
+    r.DeleteCLOGAfterImport = true;
+    r.AutoRunReport = true;
+    r.AutoReportName = "Daily";
+    r.AutoUpload = true;
+    r.UploadServer = server->host();
+    r.UploadUserName = "writer";
+    r.UploadPassword = "writer-pw";
+
+    update(r);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(due, 1);
+    EXPECT_FALSE(fs::exists(home.file("access.clog")));  // the import had completed
+    EXPECT_TRUE(server->logins().empty());
+    EXPECT_FALSE(window.state.busy());
+}
+
 TEST_F(LogUpdateTest, LocalFileThatGrewDuringTheImportIsKept)
 {
     writeFile(home.file("access.clog"), clogLines(30));
