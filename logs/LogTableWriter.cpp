@@ -1,12 +1,17 @@
 #include "logs/LogTableWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/Errors.h"
 
 namespace vantrel::table {
 
 namespace {
-// Blocks handed to the thread and not yet written: the caller waits while the thread is this far behind.
-constexpr size_t kQueueLimit = 64;
+// Blocks handed to the thread and not yet written: the caller waits while the thread is this far
+// behind, and goes on once it is down to half.
+constexpr size_t kQueueLimit = 8;
+constexpr size_t kQueueRoom = kQueueLimit / 2;
 } // namespace
 
 AppendWriter::AppendWriter(sqlite3 *db, int64_t records) : db_(db), appended_(records), committed_(records)
@@ -31,7 +36,7 @@ AppendWriter::~AppendWriter()
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    work_.notify_one();
     thread_.join();
 }
 
@@ -40,15 +45,25 @@ void AppendWriter::append(const std::string_view *stored)
     if (failed_)
         drain();   // raises the thread's failure
     Block &p = *pending_;
+    size_t size = 0;
+    for (int i = 0; i < kFieldCount; ++i)
+        size += stored[i].size();
+    if (p.used + size > p.bytes.size())
+        p.bytes.resize(std::max(p.bytes.size() * 2, p.used + size + 4096));
     const int row = p.rows;
+    char *out = p.bytes.data() + p.used;
     for (int i = 0; i < kFieldCount; ++i) {
-        p.offset[row][i] = uint32_t(p.bytes.size());
-        p.length[row][i] = uint32_t(stored[i].size());
-        p.bytes.append(stored[i]);
+        const size_t n = stored[i].size();
+        p.offset[row][i] = uint32_t(out - p.bytes.data());
+        p.length[row][i] = uint32_t(n);
+        if (n)
+            std::memcpy(out, stored[i].data(), n);
+        out += n;
     }
+    p.used += size;
     ++p.rows;
     p.lastRecNo = ++appended_;
-    if (p.rows == kRowsPerInsert)
+    if (p.rows == kRowsPerBlock)
         handOff();
 }
 
@@ -69,7 +84,6 @@ void AppendWriter::wrote(int n)
 
 void AppendWriter::writeBlock(const Block &block)
 {
-    beginBatch();
     const char *base = block.bytes.data();
     auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
         for (int f = 0; f < kFieldCount; ++f)
@@ -77,35 +91,72 @@ void AppendWriter::writeBlock(const Block &block)
                               SQLITE_STATIC);
     };
     auto run = [&](sqlite3_stmt *st) {
+        beginBatch();
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE)
             throw TableError(std::string("Cannot store the record: ") + sqlite3_errmsg(db_));
     };
-    if (block.rows == kRowsPerInsert) {
-        for (int r = 0; r < kRowsPerInsert; ++r)
-            bindRow(insertMany_.get(), r, r * kFieldCount + 1);
-        run(insertMany_.get());
-    } else {
-        for (int r = 0; r < block.rows; ++r) {
-            bindRow(insert_.get(), r, 1);
-            run(insert_.get());
+    // Committed when full, counted in statements as they are written.
+    const int64_t first = block.lastRecNo - block.rows + 1;
+    auto wroteRows = [&](int n, int upTo) {
+        batched_ += n;
+        if (batched_ >= kBatchSize) {
+            inBatch_ = false;
+            batched_ = 0;
+            execOrThrow(db_, "COMMIT");
+            committed_ = first + upTo - 1;
         }
+    };
+    int r = 0;
+    for (; r + kRowsPerInsert <= block.rows; r += kRowsPerInsert) {
+        for (int k = 0; k < kRowsPerInsert; ++k)
+            bindRow(insertMany_.get(), r + k, k * kFieldCount + 1);
+        run(insertMany_.get());
+        wroteRows(kRowsPerInsert, r + kRowsPerInsert);
     }
-    batched_ += block.rows;
-    if (batched_ >= kBatchSize) {
-        inBatch_ = false;
-        batched_ = 0;
-        execOrThrow(db_, "COMMIT");
-        committed_ = block.lastRecNo;
+    const int tail = block.rows - r;
+    for (; r < block.rows; ++r) {
+        bindRow(insert_.get(), r, 1);
+        run(insert_.get());
     }
+    if (tail > 0)
+        wroteRows(tail, block.rows);
+}
+
+bool AppendWriter::hasCome(Awaited what) const
+{
+    if (failed_)
+        return what == Awaited::Room || (queue_.empty() && !busy_);
+    switch (what) {
+    case Awaited::Room:
+        return queue_.size() <= kQueueRoom;
+    case Awaited::Idle:
+        return queue_.empty() && !busy_;
+    case Awaited::Nothing:
+        break;
+    }
+    return false;
+}
+
+void AppendWriter::waitFor(std::unique_lock<std::mutex> &lock, Awaited what)
+{
+    if (hasCome(what))
+        return;
+    awaited_ = what;
+    caller_.wait(lock, [&] { return hasCome(what); });
+    awaited_ = Awaited::Nothing;
 }
 
 void AppendWriter::work()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (!stop_ && queue_.empty()) {
+            threadWaiting_ = true;
+            work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            threadWaiting_ = false;
+        }
         if (stop_)
             return;
         std::unique_ptr<Block> block = std::move(queue_.front());
@@ -120,8 +171,7 @@ void AppendWriter::work()
                 error = e.what();
             }
         }
-        block->rows = 0;
-        block->bytes.clear();
+        block->clear();
         lock.lock();
         busy_ = false;
         spare_.push_back(std::move(block));
@@ -129,7 +179,8 @@ void AppendWriter::work()
             error_ = error;
             failed_ = true;
         }
-        changed_.notify_all();
+        if (awaited_ != Awaited::Nothing && hasCome(awaited_))
+            caller_.notify_one();
     }
 }
 
@@ -137,7 +188,8 @@ void AppendWriter::handOff()
 {
     std::unique_lock lock(mutex_);
     // Keep the records in memory bounded: wait while the thread is far behind.
-    changed_.wait(lock, [&] { return queue_.size() < kQueueLimit || failed_; });
+    if (queue_.size() >= kQueueLimit)
+        waitFor(lock, Awaited::Room);
     queue_.push_back(std::move(pending_));
     if (spare_.empty()) {
         pending_ = std::make_unique<Block>();
@@ -145,13 +197,16 @@ void AppendWriter::handOff()
         pending_ = std::move(spare_.back());
         spare_.pop_back();
     }
-    changed_.notify_all();
+    const bool wake = threadWaiting_;
+    lock.unlock();
+    if (wake)
+        work_.notify_one();
 }
 
 void AppendWriter::drain()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    waitFor(lock, Awaited::Idle);
     if (failed_)
         throw TableError(error_);
 }
@@ -159,7 +214,7 @@ void AppendWriter::drain()
 void AppendWriter::waitIdle()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    waitFor(lock, Awaited::Idle);
 }
 
 sqlite3 *AppendWriter::connection()
@@ -167,8 +222,7 @@ sqlite3 *AppendWriter::connection()
     drain();
     if (pending_->rows > 0) {
         writeBlock(*pending_);
-        pending_->rows = 0;
-        pending_->bytes.clear();
+        pending_->clear();
     }
     return db_;
 }
@@ -190,12 +244,11 @@ void AppendWriter::rollBack()
         // The thread finishes the block it is on; the blocks still queued are dropped.
         std::unique_lock lock(mutex_);
         for (auto &b : queue_) {
-            b->rows = 0;
-            b->bytes.clear();
+            b->clear();
             spare_.push_back(std::move(b));
         }
         queue_.clear();
-        changed_.wait(lock, [&] { return !busy_; });
+        waitFor(lock, Awaited::Idle);
         failed_ = false;
         error_.clear();
     }
@@ -203,8 +256,7 @@ void AppendWriter::rollBack()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inBatch_ = false;
     batched_ = 0;
-    pending_->rows = 0;
-    pending_->bytes.clear();
+    pending_->clear();
     appended_ = committed_;
 }
 

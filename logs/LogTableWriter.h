@@ -1,7 +1,9 @@
 #pragma once
 // The append writer of a log table: appended records are gathered in blocks and written by a thread of
 // the writer's own while the caller goes on appending, inside batches of writes that are committed when
-// full. The engine connection is shared with the rest of the table, which reaches it only through
+// full. A block holds the one copy of its records' values that the engine reads (bound without a copy
+// of its own); each side wakes the other once a block at most, and the caller waits only while the
+// queue of blocks is full, so the memory held stays bounded. The engine connection is shared with the rest of the table, which reaches it only through
 // connection(): that call first waits until every record appended so far is written, so the
 // connection is used by one thread at a time.
 //
@@ -18,11 +20,15 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "logs/LogFields.h"
 #include "logs/LogTableSql.h"
 
 namespace vantrel::table {
+
+// Records handed to the writer's thread at a time: whole statements of kRowsPerInsert rows.
+constexpr int kRowsPerBlock = 32 * kRowsPerInsert;
 
 class AppendWriter {
 public:
@@ -54,18 +60,28 @@ public:
 private:
     // Appended records not yet handed to the engine: their stored bytes and where each value lies.
     struct Block {
-        std::string bytes;
-        uint32_t offset[kRowsPerInsert][kFieldCount];
-        uint32_t length[kRowsPerInsert][kFieldCount];
+        std::vector<char> bytes;   // grows to the largest block seen, never shrinks
+        size_t used = 0;
+        uint32_t offset[kRowsPerBlock][kFieldCount];
+        uint32_t length[kRowsPerBlock][kFieldCount];
         int rows = 0;
         int64_t lastRecNo = 0;
+        void clear()
+        {
+            rows = 0;
+            used = 0;
+        }
     };
+    // What the caller waits for, so that the thread wakes it only when that has come.
+    enum class Awaited { Nothing, Room, Idle };
 
     // Writes one block inside the open batch and commits a full batch. Throws TableError.
     void writeBlock(const Block &block);
     void work();
     void handOff();
     void drain();
+    void waitFor(std::unique_lock<std::mutex> &lock, Awaited what);
+    bool hasCome(Awaited what) const;
 
     sqlite3 *db_;
     Statement insert_, insertMany_;
@@ -76,9 +92,12 @@ private:
     std::unique_ptr<Block> pending_ = std::make_unique<Block>();
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;     // the thread waits here for a block
+    std::condition_variable caller_;   // the caller waits here for room or for the thread to be idle
     std::deque<std::unique_ptr<Block>> queue_, spare_;
     bool busy_ = false;
+    bool threadWaiting_ = false;
+    Awaited awaited_ = Awaited::Nothing;
     bool stop_ = false;
     std::string error_;
     std::atomic<bool> failed_{false};

@@ -35,16 +35,20 @@
 #include "base/Clock.h"
 #include "logs/FtpClient.h"
 #include "logs/FtpTransferStatus.h"
+#include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
 #include "base/Guard.h"
 #include "base/Text.h"
+#include "logs/CredentialStore.h"
+#include "shell/StartupShutdown.h"
 #include "shell/TableView.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
 #include "analysis/ui/DateDropDown.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
+#include "shell/ui/StartupShutdownBinding.h"
 #include "base/ui/WindowPlacement.h"
 
 namespace vantrel {
@@ -209,8 +213,31 @@ void TPathLabel::paintEvent(QPaintEvent *)
                           foregroundRole());
 }
 
+// The log list page's view of the main window and the Log File Setup dialog.
+class TForm1::LogListBinding final : public LogListHost {
+public:
+    explicit LogListBinding(TForm1 &form) : form_(form) {}
+    bool showLogFileSetup() override
+    {
+        return form_.LogFileSetupWindow && form_.LogFileSetupWindow->showFor();
+    }
+    void UpdateDatabaseFilter() override { form_.UpdateDatabaseFilter(); }
+    void SizeGridColumns() override { form_.SizeGridColumns(); }
+    void showDatabaseName() override
+    {
+        form_.showTableName();
+        if (!form_.Table1.isOpen())
+            form_.TotalRecNumLabel->clear();
+    }
+
+private:
+    TForm1 &form_;
+};
+
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), Runs(*this, Table1, Output, Reports, AllQueries.definitions(), HomeDir, session_)
+    : QWidget(parent), Runs(*this, Table1, Output, Reports, AllQueries.definitions(), HomeDir, session_),
+      logListBinding_(std::make_unique<LogListBinding>(*this)),
+      logFiles_(std::make_unique<LogListController>(session_, *logListBinding_))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -219,6 +246,10 @@ TForm1::TForm1(QWidget *parent)
     resize(655, 486);
 
     session_.setRefilterNeeded(true);
+    selectedLog = [this]() -> const TLogObject * {
+        const long i = logFiles_->selected();
+        return i >= 0 && size_t(i) < logFiles_->logs().size() ? &logFiles_->logs().at(size_t(i)) : nullptr;
+    };
     DataSource1 = new LogTableModel(Table1, this);
     // Grid and navigator edits would change what a running operation reads.
     DataSource1->refuseChange = [this] { return session_.refuseWhileBusy(); };
@@ -243,6 +274,10 @@ TForm1::TForm1(QWidget *parent)
     applyStartingStates();
     wireHandlers();
     wireReportHandlers();
+
+    credentials_ = std::make_unique<CredentialStore>();
+    startupBinding_ = std::make_unique<StartupShutdownBinding>(*this);
+    startup_ = std::make_unique<StartupShutdown>(*startupBinding_, credentials_.get());
 }
 
 TForm1::~TForm1()
@@ -649,6 +684,17 @@ void TForm1::applyStartingStates()
 
 void TForm1::wireHandlers()
 {
+    // The list never sorts itself: row i is definition i. Its current row, moved by mouse or keyboard,
+    // is the selection.
+    connect(LogLB, &QListWidget::currentRowChanged, this, guardedSlot([this] { LogLBClick(); }));
+    LogLB->viewport()->installEventFilter(this);   // LogLBDblClick
+    connect(NewLog, &QPushButton::clicked, this, guardedSlot([this] { NewLogClick(); }));
+    connect(EditLog, &QPushButton::clicked, this, guardedSlot([this] { EditLogClick(); }));
+    connect(DeleteLog, &QPushButton::clicked, this, guardedSlot([this] { DeleteLogClick(); }));
+    connect(LogUp, &QToolButton::clicked, this, guardedSlot([this] { LogUpClick(); }));
+    connect(LogDown, &QToolButton::clicked, this, guardedSlot([this] { LogDownClick(); }));
+    connect(OpenLocalDatabaseButton, &QPushButton::clicked, this,
+            guardedSlot([this] { OpenLocalDatabaseButtonClick(); }));
     AllQueriesView = new QueryListView(AllQueries, AllQueriesLB, BitBtn4, AllQueriesEdit, AllQueriesDelete,
                                        AllQueriesRunQuery, this);
     AllQueries.reportSelected = [this] { return Reports.selectedReport() >= 0; };
@@ -687,11 +733,6 @@ void TForm1::wireHandlers()
 
 void TForm1::FormCreate()
 {
-    HomeDir = pathBytes(QDir::currentPath());
-    session_.setRefilterNeeded(true);
-    LastReportFile.clear();
-    // Loading the saved definitions and settings joins here.
-
     // The runs reach the windows through the output's hooks: the progress window's status line, the
     // GUI's messages at the pump's pace.
     Output.setProgressLabel = [this](const std::string &text) {
@@ -700,7 +741,12 @@ void TForm1::FormCreate()
     };
     Output.processMessages = [this] { processEvents(); };
     Output.webAddress = ProductWebAddress;
+
+    startup_->FormCreate();
+    HomeDir = startup_->homeDir();
 }
+
+bool TForm1::FormClose() { return startup_->FormClose(); }
 
 // ---- the log table view ----
 
@@ -754,6 +800,11 @@ void TForm1::followDataSource(int row)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double click anywhere on LogLB, empty space included, edits the selected log.
+    if (watched == LogLB->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        guarded([this] { LogLBDblClick(); });
+        return true;
+    }
     if (watched == DBGrid1 && event->type() == QEvent::Show && gridScrollPending_) {
         gridScrollPending_ = false;
         DBGrid1->scrollTo(DBGrid1->currentIndex());
@@ -793,6 +844,74 @@ void TForm1::openLogTable(const std::string &path)
     showTableName();
     SizeGridColumns();
 }
+
+// ---- the "Log Files" page ----
+
+void TForm1::showLogList()
+{
+    const QSignalBlocker blocker(LogLB);
+    const std::vector<std::string> names = logFiles_->names();
+    while (LogLB->count() > int(names.size()))
+        delete LogLB->takeItem(LogLB->count() - 1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString text = latin1(names[i]);
+        if (int(i) >= LogLB->count())
+            LogLB->addItem(text);
+        else if (LogLB->item(int(i))->text() != text)
+            LogLB->item(int(i))->setText(text);
+    }
+    LogLB->setCurrentRow(int(logFiles_->selected()));
+    if (logFiles_->selected() < 0)
+        LogLB->clearSelection();
+    const bool on = logFiles_->buttonsEnabled();
+    for (QWidget *b : std::initializer_list<QWidget *>{EditLog, DeleteLog, UpdateLog, OpenLocalDatabaseButton, LogUp,
+                                                       LogDown})
+        b->setEnabled(on);
+}
+
+void TForm1::LogLBClick()
+{
+    logFiles_->LogLBClick(LogLB->currentRow());
+    showLogList();
+}
+
+void TForm1::LogLBDblClick()
+{
+    logFiles_->LogLBDblClick();
+    showLogList();
+}
+
+void TForm1::NewLogClick()
+{
+    logFiles_->NewLogClick();
+    showLogList();
+}
+
+void TForm1::EditLogClick()
+{
+    logFiles_->EditLogClick();
+    showLogList();
+}
+
+void TForm1::DeleteLogClick()
+{
+    logFiles_->DeleteLogClick();
+    showLogList();
+}
+
+void TForm1::LogUpClick()
+{
+    logFiles_->LogUpClick();
+    showLogList();
+}
+
+void TForm1::LogDownClick()
+{
+    logFiles_->LogDownClick();
+    showLogList();
+}
+
+void TForm1::OpenLocalDatabaseButtonClick() { logFiles_->OpenLocalDatabaseButtonClick(); }
 
 // ---- the global filter ----
 
@@ -1088,7 +1207,10 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Saving the definitions and settings joins here.
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QApplication::quit();
 }

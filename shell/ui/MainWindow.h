@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "analysis/ReportRun.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ClogImport.h"
+#include "logs/LogListController.h"
 #include "logs/LogTable.h"
 #include "logs/Session.h"
 #include "logs/UploadContext.h"
@@ -44,11 +46,15 @@ class QueryListView;
 class TDBNavigator;
 class TAboutBox;
 class TDocsBox;
+class TLogFileSetupWindow;
 class TImportProgress;
 class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
+class CredentialStore;
+class StartupShutdown;
+class StartupShutdownBinding;
 
 // A label for a path: when the path is wider than the label it is shown elided in its middle with
 // "…", so that both its start and its file name stay in sight; text() keeps the whole path.
@@ -88,7 +94,7 @@ public:
     ReportOutput Output;
     std::string &LastReportFile = Output.LastReportFile;   // path of the last report page
     FilesUsedList &FilesUsedLB = Output.FilesUsedLB;      // files written by runs since the last clear
-    bool SkipLogNameCheck = false;
+    // SkipLogNameCheck is LogFiles().page().SkipLogNameCheck, the one the Log File Setup dialog reads.
     bool SkipQueryNameCheck = false;
     bool ScrollUp = false;
     // The query definitions of "All Queries:" and their commands; AllQueriesLB shows them.
@@ -173,10 +179,15 @@ public:
     QPointer<TResultsWindow> ResultsWindow;
     QPointer<TAboutBox> AboutBox;
     QPointer<TDocsBox> DocsBox;
+    QPointer<TLogFileSetupWindow> LogFileSetupWindow;
 
     // ---- handlers and helpers ----
-    // Creation handler: runs once the window exists, before the next window is created.
+    // Creation handler: runs once the window exists, before the next window is created. Loads every
+    // definition and setting kept between runs.
     void FormCreate();
+    // Close handler, once the close may go ahead: writes every definition and setting back; false when
+    // a file could not be written (the window stays open).
+    bool FormClose();
     // Sizes every grid column to its field's title and first values.
     void SizeGridColumns() override;
     // The record status line from the data source.
@@ -201,6 +212,19 @@ public:
     // table open before stays open. Any failure leaves the window showing what is open: when nothing
     // is, DatabaseNameLabel says so and the status line is empty.
     void openLogTable(const std::string &path);
+
+    // ---- the "Log Files" page: the log definitions and their handlers ----
+    LogListController &LogFiles() { return *logFiles_; }
+    // LogLB, its selection and the six buttons from the log list.
+    void showLogList();
+    void LogLBClick();
+    void LogLBDblClick();
+    void NewLogClick();
+    void EditLogClick();
+    void DeleteLogClick();
+    void LogUpClick();
+    void LogDownClick();
+    void OpenLocalDatabaseButtonClick();
 
     // Runs the named report into outDir (an empty one becomes <home>/<name>/); see ReportRuns.
     RunOutcome RunReportByName(const std::string &name, std::string &outDir)
@@ -269,6 +293,11 @@ private:
     std::array<QComboBox *, 3> conjunction_{};
 
     void showImportCount();
+
+    class LogListBinding;
+    std::unique_ptr<LogListBinding> logListBinding_;
+    std::unique_ptr<LogListController> logFiles_;
+
     void wireReportHandlers();
     // Shows what Reports holds: the lists, their selections, the edit, the buttons' states.
     void showReportLists();
@@ -277,6 +306,11 @@ private:
     Session::Token runToken_;       // a run holds the one long operation
     int64_t runProgress_ = -1;      // the bar's position, shown when the GUI next gets its turn
     int64_t runProgressScale_ = 1;  // records per step of the bar, for tables beyond its range
+
+    // Start-up and shutdown, over the windows; the keyring they keep the passwords in.
+    std::unique_ptr<CredentialStore> credentials_;
+    std::unique_ptr<StartupShutdownBinding> startupBinding_;
+    std::unique_ptr<StartupShutdown> startup_;
 
     std::string importCount_;       // the count for Label2, shown when the GUI next gets its turn
     bool syncingGrid_ = false;

@@ -1,6 +1,7 @@
 #include "shell/ui/Program.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QMetaObject>
 #include <iterator>
@@ -10,10 +11,12 @@
 #include "analysis/ui/QueryWindow.h"
 #include "analysis/ui/ResultsWindow.h"
 #include "logs/ui/ImportProgress.h"
+#include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ProgressWindow.h"
 #include "logs/ui/TransferProgressWindow.h"
 #include "logs/ui/UploadSettingsWindow.h"
 #include "base/Guard.h"
+#include "base/Text.h"
 #include "shell/Docs.h"
 #include "shell/ShellOpen.h"
 #include "shell/ui/AboutBox.h"
@@ -37,6 +40,48 @@ struct ProgramWindows::Step {
 };
 
 namespace {
+
+// The Help buttons of the dialogs: the page into the documentation window, then the window shown without
+// waiting. A page that cannot be found raises its error and shows nothing.
+void showHelpPage(ProgramWindows &w, const std::string &page)
+{
+    if (!w.DocsBox)
+        return;
+    w.DocsBox->OpenSection(page);
+    ShowDocsBox(*w.DocsBox);
+}
+
+// The Log File Setup dialog's report list after a change of the report names: the same change at the
+// same index, and the report chosen there stays chosen with its entry (none when its entry goes).
+void followReportNames(TLogFileSetupWindow &dialog, LogListPage &page, const ReportNameChange &change)
+{
+    int chosen = dialog.AutoRunReportName->currentIndex();
+    using Kind = ReportNameChange::Kind;
+    switch (change.kind) {
+    case Kind::Added:
+    case Kind::Renamed: break;
+    case Kind::Removed:
+        chosen = chosen == change.index ? -1 : chosen > change.index ? chosen - 1 : chosen;
+        break;
+    case Kind::Moved:
+        if (chosen == change.index)
+            chosen = change.to;
+        else if (chosen >= 0) {
+            // Out at index, in at to.
+            if (chosen > change.index)
+                --chosen;
+            if (chosen >= change.to)
+                ++chosen;
+        }
+        break;
+    case Kind::Reset: chosen = -1; break;
+    }
+    applyReportNameChange(page.reportNames, change);
+    dialog.AutoRunReportName->clear();
+    for (const std::string &name : page.reportNames)
+        dialog.AutoRunReportName->addItem(latin1(name));
+    dialog.AutoRunReportName->setCurrentIndex(chosen);
+}
 
 // The windows in the order program start creates them. A window that joins the program adds its line
 // here, at its place in the order.
@@ -72,12 +117,7 @@ const ProgramWindows::Step kCreationOrder[] = {
          w.Form1->AllQueries.editor = w.QueryWindow;
          // Its Help button: the page first (a page that cannot be found ends the handler there), then
          // the documentation window, without waiting.
-         w.QueryWindow->openHelp = [&w](const std::string &page) {
-             if (!w.DocsBox)
-                 return;
-             w.DocsBox->OpenSection(page);
-             ShowDocsBox(*w.DocsBox);
-         };
+         w.QueryWindow->openHelp = [&w](const std::string &page) { showHelpPage(w, page); };
      },
      [](ProgramWindows &w) {
          if (w.Form1)
@@ -91,7 +131,21 @@ const ProgramWindows::Step kCreationOrder[] = {
          w.ResultsWindow->FormCreate(w.Form1->ResultsBounds, w.Form1->SavedClearBeforeReport);
      },
      [](ProgramWindows &w) { delete std::exchange(w.ResultsWindow, nullptr); }},
-    // LogFileSetupWindow
+    {"LogFileSetupWindow",
+     [](ProgramWindows &w) {
+         // Modal to the main window; it offers the report names the main window's start-up has loaded,
+         // and follows every later change of them.
+         LogListPage &page = w.Form1->LogFiles().page();
+         page.reportNames = w.Form1->Reports.names();
+         w.Form1->LogFileSetupWindow = w.LogFileSetupWindow = new TLogFileSetupWindow(page, w.Form1);
+         w.Form1->Reports.nameChanged.push_back([&w](const ReportNameChange &change) {
+             if (w.LogFileSetupWindow)
+                 followReportNames(*w.LogFileSetupWindow, w.Form1->LogFiles().page(), change);
+         });
+         // A page the documentation window cannot find shows its error; the dialog stays open as it was.
+         w.LogFileSetupWindow->onHelp = [&w] { guarded([&] { showHelpPage(w, "logs.htm"); }); };
+     },
+     [](ProgramWindows &w) { delete std::exchange(w.LogFileSetupWindow, nullptr); }},
     {"TransferProgressWindow",
      [](ProgramWindows &w) {
          w.Form1->TransferStatus = w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1);

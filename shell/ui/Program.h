@@ -15,6 +15,7 @@ class TProgressWindow;
 class TQueryWindow;
 class TResultsWindow;
 class TImportProgress;
+class TLogFileSetupWindow;
 class TTransferProgressWindow;
 class TUploadSettingsWindow;
 
@@ -39,7 +40,7 @@ public:
     TImportProgress *ImportProgress = nullptr;
     TQueryWindow *QueryWindow = nullptr;
     TResultsWindow *ResultsWindow = nullptr;
-    // LogFileSetupWindow
+    TLogFileSetupWindow *LogFileSetupWindow = nullptr;
     TTransferProgressWindow *TransferProgressWindow = nullptr;
     TFilterWindowSetup *FilterWindowSetup = nullptr;
     TUploadSettingsWindow *UploadSettingsWindow = nullptr;

@@ -267,13 +267,16 @@ TEST_F(MainWindowTest, FilterPageStartsWithNothingPicked)
         }
     }
     EXPECT_TRUE(form().AllDateTypeCB->isChecked());
-    EXPECT_EQ(form().KSDropDown1->text(), "__/__/__");
-    EXPECT_EQ(form().KSDropDown2->text(), "__/__/__");
+    // Start-up without saved settings puts today into both date edits.
+    const QString today = clock().today().toString(QStringLiteral("MM/dd/yy"));
+    EXPECT_EQ(form().KSDropDown1->text(), today);
+    EXPECT_EQ(form().KSDropDown2->text(), today);
 }
 
 TEST_F(MainWindowTest, DateEditKeepsTheTextAsTyped)
 {
     TKSDropDown *edit = form().KSDropDown1;
+    edit->setText("");
     edit->lineEdit()->setFocus();
     edit->lineEdit()->home(false);
     for (QChar c : QStringLiteral("0315"))
@@ -862,9 +865,10 @@ TEST_F(MainWindowTest, RelativeAndCustomDates)
     EXPECT_EQ(form().Table1.count(), 9);
 }
 
-// Types text into a line edit key by key, as a user does.
+// Types text into an emptied line edit key by key, as a user does.
 void type(QLineEdit *edit, const QString &text)
 {
+    edit->clear();
     edit->setFocus();
     edit->home(false);
     for (QChar c : text) {
