@@ -339,24 +339,6 @@ void ReportList::setAddQueryToReportEnabled(bool enabled)
 
 // ---- moves ----
 
-namespace {
-
-// Where an index stands after entry from moved to `to`.
-int followMove(int index, int from, int to)
-{
-    if (index < 0)
-        return index;
-    if (index == from)
-        return to;
-    if (from < to && index > from && index <= to)
-        return index - 1;
-    if (to < from && index >= to && index < from)
-        return index + 1;
-    return index;
-}
-
-} // namespace
-
 bool ReportList::moveReport(int from, int to)
 {
     if (!moveEntry(reports_, from, to))

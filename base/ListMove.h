@@ -24,4 +24,20 @@ bool moveEntry(std::vector<T> &list, ptrdiff_t from, ptrdiff_t to)
     return true;
 }
 
+// Where an index of the list (-1 for none) stands after entry `from` moved to `to`: a selection
+// follows the entry it stood on.
+template <class I>
+I followMove(I index, I from, I to)
+{
+    if (index < 0)
+        return index;
+    if (index == from)
+        return to;
+    if (from < to && index > from && index <= to)
+        return index - 1;
+    if (to < from && index >= to && index < from)
+        return index + 1;
+    return index;
+}
+
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "base/Ascii.h"
+#include "base/ListMove.h"
 #include "base/Text.h"
 
 namespace vantrel {
@@ -178,16 +179,24 @@ void LogListPage::moveUp()
 {
     if (selected_ <= 0)
         return;
-    logs_.move(size_t(selected_), size_t(selected_ - 1));
-    --selected_;
+    move(selected_, selected_ - 1);
 }
 
 void LogListPage::moveDown()
 {
     if (selected_ < 0 || size_t(selected_) + 1 >= logs_.size())
         return;
-    logs_.move(size_t(selected_), size_t(selected_ + 1));
-    ++selected_;
+    move(selected_, selected_ + 1);
+}
+
+bool LogListPage::move(long from, long to)
+{
+    const auto n = long(logs_.size());
+    if (from < 0 || to < 0 || from >= n || to >= n)
+        return false;
+    logs_.move(size_t(from), size_t(to));
+    selected_ = followMove(selected_, from, to);
+    return true;
 }
 
 } // namespace vantrel

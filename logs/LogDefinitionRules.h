@@ -112,6 +112,9 @@ public:
     // LogUp / LogDown: the selected log changes places with its neighbour and stays selected.
     void moveUp();
     void moveDown();
+    // Log a to b (the up and down buttons, a drop of a drag), the selection following the log it
+    // stood on. False, and nothing moved, when a or b is not an index.
+    bool move(long from, long to);
 
     LogDialogValues dialog;
     std::vector<std::string> reportNames;   // the items of AutoRunReportName

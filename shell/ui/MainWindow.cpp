@@ -1,4 +1,5 @@
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ListDrag.h"
 
 #include <QIcon>
 #include <limits>
@@ -699,6 +700,15 @@ void TForm1::wireHandlers()
                                        AllQueriesRunQuery, this);
     AllQueries.reportSelected = [this] { return Reports.selectedReport() >= 0; };
     AllQueries.setAddQueryToReportEnabled = [this](bool on) { Reports.setAddQueryToReportEnabled(on); };
+    // A drop moves an entry as the list's up and down buttons do, with the same mirrors.
+    ListDrags = new ListDrag(ScrollUp, this);
+    ListDrags->bind(LogLB, Timer3, [this](int from, int to) {
+        logFiles_->page().move(from, to);
+        showLogList();
+    });
+    ListDrags->bind(ReportsLB, Timer1, [this](int from, int to) { Reports.moveReport(from, to); });
+    ListDrags->bind(QueriesLB, Timer2, [this](int from, int to) { Reports.moveShownQuery(from, to); });
+    ListDrags->bind(ReportsNameLB, Timer4, [this](int from, int to) { Reports.moveReport(from, to); });
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
     connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));

@@ -52,6 +52,7 @@ class TProgressWindow;
 class TKSDropDown;
 
 class TFTP;
+class ListDrag;
 class CredentialStore;
 class StartupShutdown;
 class StartupShutdownBinding;
@@ -118,6 +119,7 @@ public:
     LogUpdate Update{*this, HomeDir};   // the update of a log
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
+    ListDrag *ListDrags;            // drag reordering of LogLB, ReportsLB, QueriesLB, ReportsNameLB
 
     // ---- bands ----
     QFrame *TitleBevel, *ButtonBevel, *StatusBevel;

@@ -49,12 +49,14 @@ protected:
 
     std::string home() const { return dir.file("home"); }
 
+    // The files the program writes; the tables aside, and Qt's own file dialog settings
+    // (QtProject.conf), which Qt rewrites with its dialogs' state.
     std::map<std::string, std::string> files() const
     {
         std::map<std::string, std::string> all;
         for (const char *root : {"home", "config"})
             for (const auto &e : fs::recursive_directory_iterator(dir.file(root)))
-                if (e.is_regular_file() && e.path().extension() != ".dbf")
+                if (e.is_regular_file() && e.path().extension() != ".dbf" && e.path().filename() != "QtProject.conf")
                     all[e.path().string()] = test::readFile(e.path().string());
         return all;
     }
