@@ -110,6 +110,11 @@ RunOutcome ReportRuns::RunReportByName(const std::string &name, std::string &out
     return runReport(name, outDir);
 }
 
+RunOutcome ReportRuns::RunReportByNameHeld(const std::string &name, std::string &outDir)
+{
+    return runReport(name, outDir);
+}
+
 RunOutcome ReportRuns::RunReportClick() { return runSelected(reports_.selectedReport()); }
 
 RunOutcome ReportRuns::ReportsByNameRunReportClick() { return runSelected(reports_.selectedName()); }

@@ -61,6 +61,9 @@ public:
     // Runs the named report into outDir (ending with "/"); an empty outDir becomes <home>/<name>/ and
     // the caller sees it. A name that is not a report does nothing at all.
     RunOutcome RunReportByName(const std::string &name, std::string &outDir);
+    // The same as a step of a longer operation whose busy state the caller holds: the run takes none
+    // of its own, and the caller's cancel clears the session's Running flag.
+    RunOutcome RunReportByNameHeld(const std::string &name, std::string &outDir);
 
     // "Run Report" on the "Reports/Query Builder" page and on the "Log Files" page; the double-clicks
     // on their lists do the same.

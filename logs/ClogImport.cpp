@@ -254,7 +254,7 @@ private:
     const int exceptions_;
 };
 
-void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndSteps &end,
+ImportOutcome importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndSteps &end,
                  const std::string &CLOGPath, const std::string &DBPath)
 {
     Session &session = host.session();
@@ -269,7 +269,7 @@ void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndS
     if (!table.isOpen()) {
         if (!LogTable::create(DBPath)) {
             showMessage("Create failed");
-            return;
+            return ImportOutcome::CreateFailed;
         }
         table.openPath(DBPath);
     }
@@ -289,31 +289,35 @@ void importLines(ImportHost &host, LogTable &table, ClogLineReader &reader, EndS
             host.processEvents();
         }
         if (session.CancelImport())
-            break;
+            return ImportOutcome::Cancelled;
     }
+    return ImportOutcome::Completed;
 }
 
 } // namespace
 
-void ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath, const std::string &DBPath)
+ImportOutcome ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath,
+                             const std::string &DBPath)
 {
     ClogLineReader reader;
     std::exception_ptr endError;
+    ImportOutcome outcome;
     {
         EndSteps end(host, table, reader, endError);
-        importLines(host, table, reader, end, CLOGPath, DBPath);
+        outcome = importLines(host, table, reader, end, CLOGPath, DBPath);
     }
     if (endError)
         std::rethrow_exception(endError);
+    return outcome;
 }
 
-void ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath)
+ImportOutcome ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath)
 {
     struct Quiet final : ImportHost {
         Session &session() override { return state; }
         Session state;
     } host;
-    ImportCLOGFile(host, table, CLOGPath, DBPath);
+    return ImportCLOGFile(host, table, CLOGPath, DBPath);
 }
 
 } // namespace vantrel

@@ -72,12 +72,21 @@ private:
     int fd_ = -1;
 };
 
+// How an import that raised no error ended.
+enum class ImportOutcome {
+    Completed,     // every line of the file was read and stored
+    Cancelled,     // the progress window's Cancel stopped it; the records stored before it stay
+    CreateFailed,  // the new table could not be created ("Create failed" shown); no table is open
+};
+
 // Imports CLOGPath into the open table, or, when none is open, into a new table created at DBPath. The
 // CLOG file is opened before any table is created, so a file that cannot be read replaces no table. A
 // failed creation shows "Create failed" and returns normally with no table open. A read or conversion
 // error ends the import and is passed on after the end steps; the records stored before it stay.
-void ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath, const std::string &DBPath);
+// Runs under the busy state its caller holds.
+ImportOutcome ImportCLOGFile(ImportHost &host, LogTable &table, const std::string &CLOGPath,
+                             const std::string &DBPath);
 // The same without a window: a session of its own, no progress, no GUI turns.
-void ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath);
+ImportOutcome ImportCLOGFile(LogTable &table, const std::string &CLOGPath, const std::string &DBPath);
 
 } // namespace vantrel

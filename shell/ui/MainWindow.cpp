@@ -37,6 +37,7 @@
 #include "logs/FtpClient.h"
 #include "logs/IPInfo.h"
 #include "logs/ui/HostNamesView.h"
+#include "logs/FtpTransferStatus.h"
 #include "logs/ui/LogFileSetupWindow.h"
 #include "logs/ui/ImportProgress.h"
 #include "logs/ui/ProgressWindow.h"
@@ -248,6 +249,10 @@ TForm1::TForm1(QWidget *parent)
     resize(655, 486);
 
     session_.setRefilterNeeded(true);
+    selectedLog = [this]() -> const TLogObject * {
+        const long i = logFiles_->selected();
+        return i >= 0 && size_t(i) < logFiles_->logs().size() ? &logFiles_->logs().at(size_t(i)) : nullptr;
+    };
     DataSource1 = new LogTableModel(Table1, this);
     // Grid and navigator edits would change what a running operation reads.
     DataSource1->refuseChange = [this] { return session_.refuseWhileBusy(); };
@@ -713,6 +718,7 @@ void TForm1::wireHandlers()
     connect(ActivateFilteringButton, &QPushButton::clicked, this, guardedSlot([this] { ActivateFilteringButtonClick(); }));
     connect(ShowReportViewWindow, &QPushButton::clicked, this, guardedSlot([this] { ShowReportViewWindowClick(); }));
     connect(About, &QPushButton::clicked, this, guardedSlot([this] { AboutClick(); }));
+    connect(UpdateLog, &QPushButton::clicked, this, guardedSlot([this] { UpdateLogClick(); }));
     connect(DocsButton, &QPushButton::clicked, this, guardedSlot([this] { DocsButtonClick(); }));
     connect(ResolveIPAddressesButton, &QPushButton::clicked, this,
             guardedSlot([this] { ResolveIPAddressesButtonClick(); }));
@@ -1149,6 +1155,23 @@ void TForm1::hideProgress()
 // ---- the upload windows' side ----
 
 TFTP &TForm1::ftp() { return *FTP1; }
+
+// ---- the update's side ----
+
+FtpTransferStatus &TForm1::transferStatus()
+{
+    // Before the status window exists the update runs without one.
+    struct NoStatus final : FtpTransferStatus {
+        void beginRoad(const std::string &, const std::string &) override {}
+        void beginDeletion() override {}
+        void setTransferKind(const std::string &) override {}
+        void hideStatus() override {}
+    };
+    static NoStatus none;
+    return TransferStatus ? *TransferStatus : none;
+}
+
+void TForm1::showDatabaseName(const std::string &) { showTableName(); }
 
 // ---- long passes ----
 

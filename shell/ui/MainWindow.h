@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "logs/Session.h"
 #include "logs/UploadContext.h"
 #include "shell/EventPump.h"
+#include "shell/LogUpdate.h"
 
 class QCheckBox;
 class QComboBox;
@@ -69,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TForm1 : public QWidget, public ImportHost, public UploadContext, public ReportRunHost {
+class TForm1 : public QWidget, public ImportHost, public UploadContext, public ReportRunHost, public LogUpdateHost {
     Q_OBJECT
     // Declared first: everything below may use it.
     Session session_;
@@ -114,6 +116,10 @@ public:
     EventPump Pump;                 // lets the GUI process its messages during long passes
     TFTP *FTP1;                     // the one FTP component of the program
     TIPInfo *IPInfo1;               // the reverse look-up component (the system's resolver configuration)
+    FtpTransferStatus *TransferStatus = nullptr;   // the transfer status window, once it exists
+    // The log selected in LogLB (nullptr: none); set by the log list.
+    std::function<const TLogObject *()> selectedLog;
+    LogUpdate Update{*this, HomeDir};   // the update of a log
     QListWidget *TrackerLB;         // hidden: pending reverse look-ups
     QTimer *Timer1, *Timer2, *Timer3, *Timer4;   // drag auto-scroll of ReportsLB, QueriesLB, LogLB, ReportsNameLB
     ListDrag *ListDrags;            // drag reordering of LogLB, ReportsLB, QueriesLB, ReportsNameLB
@@ -241,6 +247,16 @@ public:
     void showProgress(int64_t maximum) override;
     void setProgress(int64_t position) override;
     void hideProgress() override;
+
+    // "Update Selected Log Database From Log File".
+    void UpdateLogClick() { Update.UpdateLogClick(selectedLog ? selectedLog() : nullptr); }
+
+    // ---- what the update needs of the window ----
+    ImportHost &importHost() override { return *this; }
+    UploadContext &uploadContext() override { return *this; }
+    FtpTransferStatus &transferStatus() override;
+    ReportRuns &runs() override { return Runs; }
+    void showDatabaseName(const std::string &path) override;
 
     // Imports a CLOG file into the open table, or into a new one at DBPath when none is open.
     void ImportCLOGFile(const std::string &CLOGPath, const std::string &DBPath);

@@ -147,8 +147,14 @@ const ProgramWindows::Step kCreationOrder[] = {
      },
      [](ProgramWindows &w) { delete std::exchange(w.LogFileSetupWindow, nullptr); }},
     {"TransferProgressWindow",
-     [](ProgramWindows &w) { w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1); },
-     [](ProgramWindows &w) { delete std::exchange(w.TransferProgressWindow, nullptr); }},
+     [](ProgramWindows &w) {
+         w.Form1->TransferStatus = w.TransferProgressWindow = new TTransferProgressWindow(*w.Form1);
+     },
+     [](ProgramWindows &w) {
+         if (w.Form1)
+             w.Form1->TransferStatus = nullptr;
+         delete std::exchange(w.TransferProgressWindow, nullptr);
+     }},
     {"FilterWindowSetup",
      [](ProgramWindows &w) {
          // Modal over the Query Editor, whose "Edit Filter..." shows it.

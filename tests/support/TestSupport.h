@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include <QDir>
 #include <QIODevice>
 
 #include "base/Messages.h"
@@ -23,6 +24,19 @@ public:
 
 private:
     std::string path_;
+};
+
+// While it lives, the process's current directory is home (where the program takes its home directory
+// from at start-up); the one before is put back at the end.
+class InHome {
+public:
+    explicit InHome(const std::string &home) : previous_(QDir::currentPath()) { QDir::setCurrent(QString::fromStdString(home)); }
+    ~InHome() { QDir::setCurrent(previous_); }
+    InHome(const InHome &) = delete;
+    InHome &operator=(const InHome &) = delete;
+
+private:
+    QString previous_;
 };
 
 // Installs itself as the message sink for its lifetime and keeps the texts in order.

@@ -120,23 +120,13 @@ protected:
         QApplication::sendEvent(form().LogLB, &press);
     }
 
-    // Program start with the temporary folder as its home directory.
-    struct InHome {
-        explicit InHome(const std::string &home) : previous(QDir::currentPath())
-        {
-            QDir::setCurrent(QString::fromStdString(home));
-        }
-        ~InHome() { QDir::setCurrent(previous); }
-        QString previous;
-    };
-
     test::RecordedMessages messages;
     test::TempDir dir;
     std::string clog = [this] {
         test::writeFile(dir.file("access_log"), "x\n");
         return dir.file("access_log");
     }();
-    InHome home{dir.path()};
+    test::InHome home{dir.path()};
     ProgramWindows windows;
 };
 
