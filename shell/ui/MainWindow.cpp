@@ -49,6 +49,7 @@
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/DBNavigator.h"
 #include "analysis/ui/DateDropDown.h"
+#include "analysis/ui/QueryWindowControls.h"
 #include "shell/ui/DocsBox.h"
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/StartupShutdownBinding.h"
@@ -111,17 +112,6 @@ QListWidget *listBox(QWidget *parent, const char *name)
     list->setItemDelegate(new FixedRowDelegate(list));
     list->setUniformItemSizes(true);
     return list;
-}
-
-template <size_t N>
-QComboBox *pickList(QWidget *parent, const char *name, const std::array<std::string_view, N> &items)
-{
-    auto *combo = named(new QComboBox(parent), name);
-    combo->setEditable(false);
-    for (std::string_view item : items)
-        combo->addItem(latin1(item));
-    combo->setCurrentIndex(-1);
-    return combo;
 }
 
 // A caption over a control: the label is the control's buddy, and the control takes its text as its
@@ -565,8 +555,8 @@ void TForm1::buildFilterPage()
     criteria->addWidget(new QLabel(QStringLiteral("Text:"), page), 0, 3);
     for (size_t k = 0; k < 4; ++k) {
         rowOn_[k] = *checks[k] = named(new QCheckBox(page), checkNames[k]);
-        rowField_[k] = *fields[k] = pickList(page, fieldNames[k], kGlobalFilterFields);
-        rowOperator_[k] = *operators[k] = pickList(page, operatorNames[k], kFilterOperators);
+        rowField_[k] = *fields[k] = editor::pickList(page, fieldNames[k], kGlobalFilterFields);
+        rowOperator_[k] = *operators[k] = editor::pickList(page, operatorNames[k], kFilterOperators);
         rowText_[k] = *texts[k] = named(new QLineEdit(page), textNames[k]);
         // One column caption stands over four rows: each control says which row it is in.
         const QString n = QString::number(k + 1);
@@ -583,7 +573,7 @@ void TForm1::buildFilterPage()
         criteria->addWidget(rowOperator_[k], r, 2);
         criteria->addWidget(rowText_[k], r, 3);
         if (k < 3) {
-            conjunction_[k] = *joiners[k] = pickList(page, joinerNames[k], kFilterConjunctions);
+            conjunction_[k] = *joiners[k] = editor::pickList(page, joinerNames[k], kFilterConjunctions);
             conjunction_[k]->setAccessibleName(QStringLiteral("Joins criterion %1 to those before it").arg(k + 2));
             conjunction_[k]->setFixedWidth(64);
             criteria->addWidget(conjunction_[k], r, 4);
