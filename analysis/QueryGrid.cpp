@@ -1,5 +1,6 @@
 #include "analysis/QueryGrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,11 @@ int64_t saturatingAdd(int64_t a, int64_t b)
     return r;
 }
 
+static int64_t within(__int128 v, int64_t low, int64_t high)
+{
+    return v < low ? low : v > high ? high : int64_t(v);
+}
+
 static std::string decimal(int64_t v)
 {
     char buf[24];
@@ -24,6 +30,34 @@ static std::string decimal(int64_t v)
 }
 
 static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) << 32) | uint32_t(pcol); }
+
+// ---- cells ----
+
+int64_t QueryGrid::Cell::value() const { return within(sum, low, high); }
+
+// Adding amount to what the cell gives: clamp(clamp(x + sum, low, high) + amount) is
+// clamp(x + sum + amount, clamp(low + amount), clamp(high + amount)).
+void QueryGrid::Cell::add(int64_t amount)
+{
+    sum += amount;
+    low = within(__int128(low) + amount, INT64_MIN, INT64_MAX);
+    high = within(__int128(high) + amount, INT64_MIN, INT64_MAX);
+    counted = true;
+}
+
+// The same for a later cell's whole run of amounts, bounded by its own bounds in place of the range's.
+void QueryGrid::Cell::addCell(const Cell &later)
+{
+    if (!later.counted)
+        return;
+    if (!counted) {
+        *this = later;
+        return;
+    }
+    sum += later.sum;
+    low = within(__int128(low) + later.sum, later.low, later.high);
+    high = within(__int128(high) + later.sum, later.low, later.high);
+}
 
 // ---- label index ----
 
@@ -158,7 +192,7 @@ std::optional<int64_t> QueryGrid::count(int col, int row) const
     const Cell *c = cellAt(pc, pr);
     if (!c || !c->counted)
         return std::nullopt;
-    return c->value;
+    return c->value();
 }
 
 std::string QueryGrid::cell(int col, int row) const
@@ -230,15 +264,59 @@ void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, b
     const int pr = row, pc = col;
     Cell *c = cellFor(pc, pr, true);
     if (!c->counted) {
-        c->counted = true;
-        c->value = amount;
+        c->add(amount);
         if (keepText && text != decimal(amount))
             keptText_[cellKey(pr, pc)] = std::string(text);
         return;
     }
-    c->value = saturatingAdd(c->value, amount);
+    c->add(amount);
     if (!keptText_.empty())
         keptText_.erase(cellKey(pr, pc));
+}
+
+void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, const Cell &cell, int col, int row)
+{
+    if (!cell.counted)
+        return;
+    Cell *c = cellFor(col, row, true);
+    if (!c->counted) {
+        *c = cell;
+        if (!later.keptText_.empty()) {
+            const auto it = later.keptText_.find(cellKey(laterRow, laterCol));
+            if (it != later.keptText_.end())
+                keptText_[cellKey(row, col)] = it->second;
+        }
+        return;
+    }
+    // Two records or more: the count's own text.
+    c->addCell(cell);
+    if (!keptText_.empty())
+        keptText_.erase(cellKey(row, col));
+}
+
+void QueryGrid::addGrid(const QueryGrid &later)
+{
+    if (frozen_ || later.frozen_)
+        throw std::logic_error("QueryGrid: a grid being finished added or added to");
+    if (dense_ != later.dense_)
+        throw std::logic_error("QueryGrid: grids of other break-downs added");
+    // Physical lines of later, in the order they were added, to lines of this grid (while counting,
+    // positions are physical lines).
+    std::vector<int> rowOf(later.labels_.size(), -1);
+    for (size_t pr = 2; pr < later.labels_.size(); ++pr)
+        rowOf[pr] = findOrAddRow(later.labels_[pr]);
+    if (dense_) {
+        for (size_t pr = 2; pr < later.denseCells_.size(); ++pr)
+            addCellFrom(later, 1, int(pr), later.denseCells_[pr], 1, rowOf[pr]);
+        return;
+    }
+    std::vector<int> colOf(later.headers_.size(), -1);
+    for (size_t pc = 1; pc < later.headers_.size(); ++pc)
+        colOf[pc] = findOrAddColumn(later.headers_[pc]);
+    for (const auto &[key, cell] : later.sparseCells_) {
+        const int pr = int(key >> 32), pc = int(uint32_t(key));
+        addCellFrom(later, pc, pr, cell, colOf[size_t(pc)], rowOf[size_t(pr)]);
+    }
 }
 
 void QueryGrid::addHit(int col, int row) { addTo(col, row, 1, {}, false); }
@@ -288,15 +366,23 @@ void QueryGrid::addSubTotals()
     auto take = [&](int pr, int pc, const Cell &c) {
         if (!c.counted || pr < 2 || pr >= subRow_)
             return;
-        rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], c.value);
-        colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], c.value);
+        const int64_t v = c.value();
+        rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], v);
+        colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], v);
     };
     if (dense_) {
         for (int pr = 2; pr < subRow_; ++pr)
             take(pr, 1, denseCells_[size_t(pr)]);
     } else {
-        for (const auto &[key, c] : sparseCells_)
-            take(int(key >> 32), int(uint32_t(key)), c);
+        // In the order of the lines, not of the hash table, so that totals that meet the limits of the
+        // range come out the same however the cells were stored.
+        std::vector<uint64_t> keys;
+        keys.reserve(sparseCells_.size());
+        for (const auto &entry : sparseCells_)
+            keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());
+        for (const uint64_t key : keys)
+            take(int(key >> 32), int(uint32_t(key)), sparseCells_.at(key));
     }
     int64_t grand = 0;
     for (int pr = 2; pr < subRow_; ++pr)
