@@ -49,6 +49,32 @@ ReadConnection::~ReadConnection()
     sqlite3_close_v2(db_);
 }
 
+bool ReadConnection::begin(int64_t first, int64_t end, const RecordBits &visible)
+{
+    if (!error_.empty() || visible.rank(end - 1) <= visible.rank(first - 1))
+        return false;
+    sqlite3_bind_int64(stmt_, 1, first);
+    sqlite3_bind_int64(stmt_, 2, end);
+    return true;
+}
+
+bool ReadConnection::step(const RecordBits &visible, int64_t &recno)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        recno = sqlite3_column_int64(stmt_, 0);
+        if (recno >= 1 && recno <= visible.size() && visible.test(recno - 1))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+std::string_view ReadConnection::value(int column) const { return columnText(stmt_, column); }
+
+void ReadConnection::end() { sqlite3_reset(stmt_); }
+
 void ReadConnection::read(int64_t first, int64_t end, const RecordBits &visible, int fieldsPerRecord,
                           ReadAheadBlock &out)
 {
@@ -56,27 +82,19 @@ void ReadConnection::read(int64_t first, int64_t end, const RecordBits &visible,
     out.bytes.clear();
     out.offset.clear();
     out.length.clear();
-    out.error = error_;
-    if (!error_.empty() || visible.rank(end - 1) <= visible.rank(first - 1))
-        return;
-    sqlite3_bind_int64(stmt_, 1, first);
-    sqlite3_bind_int64(stmt_, 2, end);
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-        const int64_t recno = sqlite3_column_int64(stmt_, 0);
-        if (recno < 1 || recno > visible.size() || !visible.test(recno - 1))
-            continue;
-        out.recnos.push_back(recno);
-        for (int f = 0; f < fieldsPerRecord; ++f) {
-            std::string_view v = columnText(stmt_, f + 1);
-            out.offset.push_back(uint32_t(out.bytes.size()));
-            out.length.push_back(uint32_t(v.size()));
-            out.bytes.append(v);
+    if (begin(first, end, visible)) {
+        for (int64_t recno; step(visible, recno);) {
+            out.recnos.push_back(recno);
+            for (int f = 0; f < fieldsPerRecord; ++f) {
+                const std::string_view v = value(f + 1);
+                out.offset.push_back(uint32_t(out.bytes.size()));
+                out.length.push_back(uint32_t(v.size()));
+                out.bytes.append(v);
+            }
         }
+        this->end();
     }
-    if (rc != SQLITE_DONE)
-        out.error = error_ = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt_);
+    out.error = error_;
 }
 
 // ---- read ahead in order ----
@@ -156,7 +174,23 @@ RangeReader::~RangeReader() = default;
 
 bool RangeReader::next()
 {
-    while (inBlock_ >= block_.recnos.size()) {
+    while (true) {
+        if (inBlock_) {
+            if (connection_->step(source_->visible, recno_)) {
+                for (int f = 0; f < kFieldCount; ++f)
+                    if (source_->columnOf[f] >= 0)
+                        fields_[f] = connection_->value(source_->columnOf[f]);
+                return true;
+            }
+            connection_->end();
+            inBlock_ = false;
+        }
+        if (connection_ && !connection_->error().empty()) {
+            const std::string error = connection_->error();
+            connection_.reset();
+            nextFirst_ = end_;
+            throw TableError(readFailure(error));
+        }
         if (nextFirst_ >= end_) {
             for (auto &f : fields_)
                 f = {};
@@ -166,18 +200,8 @@ bool RangeReader::next()
             connection_ = std::make_unique<ReadConnection>(source_->path, source_->sql);
         const int64_t first = nextFirst_;
         nextFirst_ = std::min(end_, first + kReadAheadBlock);
-        connection_->read(first, nextFirst_, source_->visible, source_->fieldsPerRecord, block_);
-        inBlock_ = 0;
-        if (!block_.error.empty()) {
-            nextFirst_ = end_;
-            const std::string error = block_.error;
-            block_.recnos.clear();
-            throw TableError(readFailure(error));
-        }
+        inBlock_ = connection_->begin(first, nextFirst_, source_->visible);
     }
-    block_.recordFields(inBlock_, source_->fieldsPerRecord, source_->columnOf, fields_);
-    recno_ = block_.recnos[inBlock_++];
-    return true;
 }
 
 } // namespace vantrel::table

@@ -54,6 +54,16 @@ public:
     // in out.error, and every later read fails with it.
     void read(int64_t first, int64_t end, const RecordBits &visible, int fieldsPerRecord, ReadAheadBlock &out);
 
+    // The same one record at a time: begin() places the statement on [first, end) (false when none of
+    // it is visible, or on a failure); step() goes to its next visible record (false at its end, or on
+    // a failure), whose values value() gives until the next step; end() ends the read transaction.
+    // error() is empty unless something failed.
+    bool begin(int64_t first, int64_t end, const RecordBits &visible);
+    bool step(const RecordBits &visible, int64_t &recno);
+    std::string_view value(int column) const;   // column 1 is the first field of the mask
+    void end();
+    const std::string &error() const { return error_; }
+
 private:
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
@@ -103,7 +113,8 @@ struct RangeSource {
 };
 
 // The visible records of one range of record numbers [first, end), in order, read block by block on a
-// connection of its own (opened at the first step). One thread uses a reader, any thread.
+// connection of its own (opened at the first step), each block in a read transaction of its own. One
+// thread uses a reader, any thread.
 class RangeReader {
 public:
     RangeReader(std::shared_ptr<const RangeSource> source, int64_t first, int64_t end);
@@ -125,8 +136,7 @@ private:
     std::shared_ptr<const RangeSource> source_;
     std::unique_ptr<ReadConnection> connection_;
     int64_t nextFirst_, end_;
-    ReadAheadBlock block_;
-    size_t inBlock_ = 0;
+    bool inBlock_ = false;
     int64_t recno_ = 0;
     std::string_view fields_[kFieldCount];
 };
