@@ -4,10 +4,12 @@
 // file deleted on the server, the automatic report of the eight benchmark queries, and its upload with
 // every chart image into a directory of the same server.
 //
-//   update_e2e [--lines N] [--clog FILE] [--pauses MS]
+//   update_e2e [--lines N] [--clog FILE] [--pauses MS] [--stacks MS]
 //
 // --lines N: the log is make-clog --lines N (default 1,000,000); --clog FILE: that file instead.
 // --pauses MS: every pause of the event loop longer than MS is printed with the step it began in.
+// --stacks MS: once the event loop has not run for MS, and every MS after that, the stack of the GUI
+// thread is written to standard error (addresses: addr2line -f -C -e update_e2e 0xOFFSET names them).
 //
 // A first update of the first quarter of the log's lines warms the program up and gives the peak memory
 // of a smaller table; then the whole log. For each: the seconds of every step (download, import, scan,
@@ -21,10 +23,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +41,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/QueriesFile.h"
@@ -101,6 +108,58 @@ public:
     std::vector<std::string> texts;
 };
 
+// The time of the last turn of the event loop, for the stack sampler.
+std::atomic<double> lastTurn{0};
+
+void writeStack(int)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    const char end[] = "--\n";
+    (void)!write(STDERR_FILENO, end, sizeof end - 1);
+}
+
+// Writes the GUI thread's stack when the event loop has not run for a while.
+class StackSampler {
+public:
+    explicit StackSampler(double ms) : ms_(ms), gui_(pthread_self())
+    {
+        if (ms_ <= 0)
+            return;
+        void *frames[1];
+        backtrace(frames, 1);  // loads what backtrace needs before the first signal
+        std::signal(SIGUSR2, writeStack);
+        thread_ = std::thread([this] {
+            double sampled = 0;
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const double turn = lastTurn.load();
+                const double t = now();
+                if (turn > 0 && t - std::max(turn, sampled) > ms_ / 1000) {
+                    std::fprintf(stderr, "-- stack %.0f ms into a pause\n", (t - turn) * 1000);
+                    sampled = t;
+                    pthread_kill(gui_, SIGUSR2);
+                }
+            }
+        });
+    }
+    ~StackSampler()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    StackSampler(const StackSampler &) = delete;
+    StackSampler &operator=(const StackSampler &) = delete;
+
+private:
+    double ms_;
+    pthread_t gui_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Follows one update through what its windows show: the transfer window shown for the download, the
 // deletion and the upload, the import's progress window, the report's progress window with its bar and
 // its status line; and a 1 ms timer whose ticks show how long the event loop went without running.
@@ -147,15 +206,19 @@ public:
         begin_ = now();
         at_.fill(-1);
         longest_.fill(0);
+        memory_.fill(0);
         longestPause_ = 0;
+        step_ = tickStep_ = Download;
         enter(Download);
         lastTick_ = now();
+        lastTurn = lastTick_;
         tick_.start();
     }
     void stop()
     {
         ticked();
         tick_.stop();
+        lastTurn = 0;
         end_ = now();
     }
 
@@ -174,6 +237,7 @@ public:
     bool reached(int step) const { return at_[size_t(step)] >= 0; }
     double whole() const { return end_ - begin_; }
     double longestPause(int step) const { return longest_[size_t(step)]; }
+    double memory(int step) const { return memory_[size_t(step)]; }
     double longestPause() const { return longestPause_; }
     int longestPauseStep() const { return longestPauseStep_; }
 
@@ -211,7 +275,11 @@ private:
     {
         if (step < step_ && at_[size_t(step)] >= 0)
             return;  // a step is entered once
+        // What the step begins with counts for the one before too: a step may have no tick of its own.
+        const double memory = bench::memoryMiB();
+        memory_[size_t(step_)] = std::max(memory_[size_t(step_)], memory);
         step_ = step;
+        memory_[size_t(step_)] = std::max(memory_[size_t(step_)], memory);
         if (at_[size_t(step)] < 0)
             at_[size_t(step)] = now();
     }
@@ -221,6 +289,9 @@ private:
         const double t = now();
         const double pause = t - lastTick_;
         lastTick_ = t;
+        lastTurn = t;
+        double &memory = memory_[size_t(step_)];
+        memory = std::max(memory, bench::memoryMiB());
         double &longest = longest_[size_t(tickStep_)];
         longest = std::max(longest, pause);
         if (pause > longestPause_) {
@@ -243,6 +314,7 @@ private:
     Step tickStep_ = Download;  // the step of the last tick: a pause is counted where it began
     std::array<double, StepCount> at_{};
     std::array<double, StepCount> longest_{};
+    std::array<double, StepCount> memory_{};  // the most memory seen at a tick of the step
     double begin_ = 0, end_ = 0, lastTick_ = 0;
     double longestPause_ = 0;
     int longestPauseStep_ = Download;
@@ -315,8 +387,8 @@ bool update(ProgramWindows &windows, Timeline &timeline, const fs::path &clog, c
     for (int s = 0; s < StepCount; ++s)
         if (kMainStep[size_t(s)]) {
             main += timeline.seconds(s);
-            std::printf("  %-10s %7.3f s   longest pause %4.0f ms\n", kStepNames[size_t(s)], timeline.seconds(s),
-                        timeline.longestPause(s) * 1000);
+            std::printf("  %-10s %7.3f s   longest pause %4.0f ms   memory up to %5.1f MiB\n", kStepNames[size_t(s)],
+                        timeline.seconds(s), timeline.longestPause(s) * 1000, timeline.memory(s));
         }
     std::printf("  between    %7.3f s   (", timeline.whole() - main);
     const char *sep = "";
@@ -362,7 +434,7 @@ int main(int argc, char **argv)
 {
     int64_t lines = 1000000;
     std::string clogArg;
-    double pausesOver = 0;
+    double pausesOver = 0, stacksAfter = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc)
             lines = std::atoll(argv[++i]);
@@ -370,8 +442,10 @@ int main(int argc, char **argv)
             clogArg = argv[++i];
         else if (std::strcmp(argv[i], "--pauses") == 0 && i + 1 < argc)
             pausesOver = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--stacks") == 0 && i + 1 < argc)
+            stacksAfter = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: update_e2e [--lines N] [--clog FILE] [--pauses MS]\n");
+            std::fprintf(stderr, "usage: update_e2e [--lines N] [--clog FILE] [--pauses MS] [--stacks MS]\n");
             return 2;
         }
     }
@@ -444,6 +518,7 @@ int main(int argc, char **argv)
                     "into %s; load average %s\n",
                     host.c_str(), kReportName, bench::eightQueries().size(), kUploadDirectory, loadAverage().c_str());
         Timeline timeline(windows, pausesOver);
+        const StackSampler sampler(stacksAfter);
         bool ok = update(windows, timeline, quarter, serverRoot, home, lines / 4, "first quarter of the log");
         ok = update(windows, timeline, clog, serverRoot, home, lines, "the whole log") && ok;
         std::printf("load average %s\n", loadAverage().c_str());
