@@ -17,6 +17,14 @@
 // (the longest gap between the ticks of a 1 ms timer) and the peak memory so far. What the update left
 // is checked: the table's records, the server's copy gone, the uploaded page and images equal to the
 // written ones, no message shown.
+//
+// On the development machine (Release, offscreen, 1,000,000 lines, load average about 5): download
+// 0.12-0.22 s, import 1.12-1.25 s, scan 0.64-0.72 s, finishing 0.13 s, page 0.03 s, upload 0.03 s, whole
+// 2.27-2.32 s; longest pause 44-69 ms; peak memory 125 MiB (107 MiB after the first quarter; most of
+// the difference is the page caches of the scan's readers). Under a load average of 20 and more the
+// creation of the new table and the import's commits (their fdatasync) pause the loop for 100-130 ms,
+// and an upload now and then waits a whole second between the server's passive-mode reply and the
+// client's STOR.
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
