@@ -103,7 +103,11 @@ public:
         if (onReportProgress)
             onReportProgress();
     }
-    void hideProgress() override {}
+    void hideProgress() override
+    {
+        if (onReportEnd)
+            onReportEnd();
+    }
 
     Session state;
     TFTP FTP1;
@@ -115,6 +119,7 @@ public:
     bool shown = false;
     std::function<void()> onImportTurn;
     std::function<void()> onReportProgress;
+    std::function<void()> onReportEnd;
 
 private:
     std::string home_;
@@ -426,15 +431,17 @@ TEST_F(LogUpdateTest, CloseDuringTheReportStopsItAndNothingIsUploaded)
     EXPECT_FALSE(window.state.busy());
 }
 
-// A close of the main window while the automatic upload sends a file. The server receives the files
-// whose name begins with "slow" at its throttle, so the close comes in the middle of that file. The
-// window and the update are gone once the close is due, as after the main window's close; the event
-// loop then runs on, so that anything left behind that still used them would be seen.
+// A close of the main window during the automatic upload of a remote log's report: while it sends a
+// file, or while it ends the download's connection before it logs on to the upload server. The server
+// receives the files whose name begins with "slow" at its throttle, so the close comes in the middle of
+// that file. The window and the update are gone once the close is due, as after the main window's
+// close; the event loop then runs on, so that anything left behind that still used them would be seen.
 struct UploadCloseCase {
     const char *name;
     const char *report;     // the automatic report; its page is <report>.htm
-    int closeInTransfer;    // the close comes during this transfer of the upload (1: the page)
-    enum Page { Partial, Whole } page;   // the server's page afterwards
+    int closeInTransfer;    // the close comes during this transfer of the upload (1: the page); 0: in
+                            // the log-off that begins the upload
+    enum Page { Published, Partial, Whole } page;   // the server's page afterwards
     bool slowFileBegun;     // the file after the page was begun (what arrived of it stays)
 };
 
@@ -446,7 +453,7 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
     fs::create_directories(server->file("pub"));
     const std::string serverPage = server->file(std::string("pub/") + c.report + ".htm");
     writeFile(serverPage, "the published page");
-    writeFile(home.file("access.clog"), clogLines(3000));  // 3000 client hosts: a page of some 100 KB
+    writeFile(server->file("access.clog"), clogLines(3000));  // 3000 client hosts: a page of some 100 KB
     const std::string image(300 * 1024, 'j');
     writeFile(home.file("slow.jpg"), image);
     writeFile(home.file("after.jpg"), "sent after the slow image");
@@ -464,19 +471,22 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
     w->output.FilesUsedLB.add(home.file("slow.jpg"));
     w->output.FilesUsedLB.add(home.file("after.jpg"));
 
-    int transfers = 0;
+    int transfers = 0;  // of the upload
     bool inUpdate = false;
     int due = 0;
     bool dueInUpdate = false;
     QObject::connect(&w->FTP1, &TFTP::OnStartTransfer, &w->state, [&] {
-        if (++transfers == c.closeInTransfer)
+        if (w->FTP1.remoteFile().rfind("pub/", 0) == 0 && ++transfers == c.closeInTransfer)
             QTimer::singleShot(100, &w->state, [&] { w->state.requestClose(); });
     });
+    // The first turn of the event loop after the report is the one of the log-off.
+    if (c.closeInTransfer == 0)
+        w->onReportEnd = [&] { QTimer::singleShot(0, &w->state, [&] { w->state.requestClose(); }); };
     QObject::connect(&w->state, &Session::closeDue, [&] {
         ++due;
         dueInUpdate = inUpdate;
     });
-    TLogRecord r = localLog();
+    TLogRecord r = remoteLog();
     r.AutoRunReport = true;
     r.AutoReportName = c.report;
     r.AutoUpload = true;
@@ -496,7 +506,10 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
     ASSERT_EQ(due, 1);
     EXPECT_FALSE(dueInUpdate);
     EXPECT_EQ(transfers, c.closeInTransfer);
-    EXPECT_EQ(w->events, (std::vector<std::string>{"report", "road Uploading"}));
+    std::vector<std::string> steps{"road Downloading", "report"};
+    if (c.closeInTransfer > 0)
+        steps.emplace_back("road Uploading");
+    EXPECT_EQ(w->events, steps);
     EXPECT_TRUE(messages.errors.empty()) << messages.errors[0];
     EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
 
@@ -511,7 +524,9 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
     // An aborted upload leaves on the server what had arrived of its file: the published page is then
     // replaced by the first part of the new one.
     const std::string onServer = readFile(serverPage);
-    if (c.page == UploadCloseCase::Whole) {
+    if (c.page == UploadCloseCase::Published) {
+        EXPECT_EQ(onServer, "the published page");
+    } else if (c.page == UploadCloseCase::Whole) {
         EXPECT_EQ(onServer, localPage);
     } else {
         EXPECT_LT(onServer.size(), localPage.size());
@@ -527,6 +542,7 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
 const UploadCloseCase kUploadCloses[] = {
     {"DuringThePage", "slow", 1, UploadCloseCase::Partial, false},
     {"DuringAFileAfterThePage", "Daily", 2, UploadCloseCase::Whole, true},
+    {"DuringTheLogOffBeforeIt", "Daily", 0, UploadCloseCase::Published, false},
 };
 INSTANTIATE_TEST_SUITE_P(Update, LogUpdateCloseInUpload, ::testing::ValuesIn(kUploadCloses),
                          [](const auto &info) { return std::string(info.param.name); });
