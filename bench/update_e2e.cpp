@@ -476,8 +476,10 @@ int main(int argc, char **argv)
         fs::path clog;
         if (clogArg.empty()) {
             clog = root / "access.clog";
-            const std::string command = "/work/shared/tools/make-clog --lines " + std::to_string(lines) + " > '"
-                                        + clog.string() + "'";
+            // The generator beside the checkout (../shared/tools), else the one on the path.
+            const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared/tools/make-clog";
+            const std::string generator = fs::exists(beside) ? "'" + beside.string() + "'" : "make-clog";
+            const std::string command = generator + " --lines " + std::to_string(lines) + " > '" + clog.string() + "'";
             if (std::system(command.c_str()) != 0)
                 throw std::runtime_error("make-clog failed");
         } else {
