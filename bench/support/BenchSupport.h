@@ -26,5 +26,7 @@ double peakMemoryMiB();
 double processorSeconds();
 // The machine's load averages over 1, 5 and 15 minutes, as the system gives them.
 std::string loadAverage();
+// Resident set size of the process now, in MiB.
+double memoryMiB();
 
 } // namespace vantrel::bench
