@@ -164,8 +164,9 @@ bool ReportPass::scanOnThreads(const LogTable &table, const Counting &counting, 
     if (n == 0)
         return scanOnOneThread(table, counting, afterRecord);
 
-    // Range 0 counts into the queries' own grids, every other range into grids of its own.
-    struct Part {
+    // Range 0 counts into the queries' own grids, every other range into grids of its own. A part is
+    // written by its thread at every record, so each has cache lines of its own.
+    struct alignas(64) Part {
         std::vector<std::unique_ptr<QueryGrid>> own;
         std::vector<QueryGrid *> grids;
         std::atomic<int64_t> counted{0};
