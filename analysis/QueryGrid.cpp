@@ -29,6 +29,8 @@ static std::string decimal(int64_t v)
     return std::string(buf, res.ptr);
 }
 
+static constexpr std::string_view kSubTotal = "SubTotal";
+
 static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) << 32) | uint32_t(pcol); }
 
 // ---- cells ----
@@ -103,8 +105,19 @@ void QueryGrid::LabelIndex::insert(int line, std::string_view value, uint64_t ha
     if (arena_.size() + value.size() > UINT32_MAX)
         throw std::length_error("QueryGrid: labels beyond 4 GiB");
     slots_[i] = Slot{tag, uint32_t(line + 1), uint32_t(arena_.size()), uint32_t(value.size())};
+    if (lines_.size() <= size_t(line))
+        lines_.resize(size_t(line) + 1, {0, 0});
+    lines_[size_t(line)] = {uint32_t(arena_.size()), uint32_t(value.size())};
     arena_.insert(arena_.end(), value.begin(), value.end());
     ++used_;
+}
+
+std::string_view QueryGrid::LabelIndex::text(int line) const
+{
+    if (line < 0 || size_t(line) >= lines_.size())
+        return {};
+    const auto [offset, size] = lines_[size_t(line)];
+    return std::string_view(arena_.data() + offset, size);
 }
 
 // A slot's position comes from its tag, so a grown table places the slots again without the labels.
@@ -129,12 +142,10 @@ void QueryGrid::LabelIndex::grow()
 QueryGrid::QueryGrid(std::string_view firstBreakDownName, bool hasSecondBreakDown)
     : dense_(!hasSecondBreakDown), firstName_(firstBreakDownName)
 {
-    labels_ = {std::string(), std::string()};
     rowOrder_ = {0, 1};
-    headers_ = {std::string()};
     colOrder_ = {0};
     if (dense_) {
-        headers_.emplace_back();
+        colLines_ = 2;
         colOrder_.push_back(1);
         denseCells_.resize(2);
     }
@@ -148,7 +159,27 @@ std::string_view QueryGrid::label(int row) const
         return {};
     if (row == 0)
         return firstName_;
-    return labels_[size_t(physicalRow(row))];
+    return rowText(physicalRow(row));
+}
+
+std::string_view QueryGrid::rowText(int prow) const
+{
+    if (!rowTexts_.empty()) {
+        const auto it = rowTexts_.find(prow);
+        if (it != rowTexts_.end())
+            return it->second;
+    }
+    return prow == subRow_ ? kSubTotal : rowIndex_.text(prow);
+}
+
+std::string_view QueryGrid::colText(int pcol) const
+{
+    if (!colTexts_.empty()) {
+        const auto it = colTexts_.find(pcol);
+        if (it != colTexts_.end())
+            return it->second;
+    }
+    return pcol == subCol_ ? kSubTotal : colIndex_.text(pcol);
 }
 
 std::string_view QueryGrid::header(int col) const
@@ -157,7 +188,7 @@ std::string_view QueryGrid::header(int col) const
         return {};
     if (col == 0)
         return firstName_;
-    return headers_[size_t(physicalCol(col))];
+    return colText(physicalCol(col));
 }
 
 const QueryGrid::Cell *QueryGrid::cellAt(int pcol, int prow) const
@@ -223,8 +254,7 @@ int QueryGrid::findOrAddRow(std::string_view value)
     const uint64_t h = foldedHash(value);
     int line = rowIndex_.find(value, h);
     if (line < 0) {
-        line = int(labels_.size());
-        labels_.emplace_back(value);
+        line = rowLines_++;
         rowOrder_.push_back(line);
         rowIndex_.insert(line, value, h);
         if (dense_)
@@ -246,8 +276,7 @@ int QueryGrid::findOrAddColumn(std::string_view value)
     const uint64_t h = foldedHash(value);
     int line = colIndex_.find(value, h);
     if (line < 0) {
-        line = int(headers_.size());
-        headers_.emplace_back(value);
+        line = colLines_++;
         colOrder_.push_back(line);
         colIndex_.insert(line, value, h);
     }
@@ -302,17 +331,17 @@ void QueryGrid::addGrid(const QueryGrid &later)
         throw std::logic_error("QueryGrid: grids of other break-downs added");
     // Physical lines of later, in the order they were added, to lines of this grid (while counting,
     // positions are physical lines).
-    std::vector<int> rowOf(later.labels_.size(), -1);
-    for (size_t pr = 2; pr < later.labels_.size(); ++pr)
-        rowOf[pr] = findOrAddRow(later.labels_[pr]);
+    std::vector<int> rowOf(size_t(later.rowLines_), -1);
+    for (int pr = 2; pr < later.rowLines_; ++pr)
+        rowOf[size_t(pr)] = findOrAddRow(later.rowText(pr));
     if (dense_) {
         for (size_t pr = 2; pr < later.denseCells_.size(); ++pr)
             addCellFrom(later, 1, int(pr), later.denseCells_[pr], 1, rowOf[pr]);
         return;
     }
-    std::vector<int> colOf(later.headers_.size(), -1);
-    for (size_t pc = 1; pc < later.headers_.size(); ++pc)
-        colOf[pc] = findOrAddColumn(later.headers_[pc]);
+    std::vector<int> colOf(size_t(later.colLines_), -1);
+    for (int pc = 1; pc < later.colLines_; ++pc)
+        colOf[size_t(pc)] = findOrAddColumn(later.colText(pc));
     for (const auto &[key, cell] : later.sparseCells_) {
         const int pr = int(key >> 32), pc = int(uint32_t(key));
         addCellFrom(later, pc, pr, cell, colOf[size_t(pc)], rowOf[size_t(pr)]);
@@ -350,17 +379,15 @@ void QueryGrid::addSubTotals()
 {
     if (finished_)
         return;
-    subRow_ = int(labels_.size());
-    labels_.emplace_back("SubTotal");
+    subRow_ = rowLines_++;
     rowOrder_.push_back(subRow_);
-    subCol_ = int(headers_.size());
-    headers_.emplace_back("SubTotal");
+    subCol_ = colLines_++;
     colOrder_.push_back(subCol_);
 
     // Row totals of the data rows (physical rows 2 .. subRow_ - 1), then the column totals over the
     // data rows; the SubTotal column's total is the sum of the row totals.
-    rowTotals_.assign(labels_.size(), std::nullopt);
-    colTotals_.assign(headers_.size(), 0);
+    rowTotals_.assign(size_t(rowLines_), std::nullopt);
+    colTotals_.assign(size_t(colLines_), 0);
     for (int pr = 2; pr < subRow_; ++pr)
         rowTotals_[size_t(pr)] = 0;
     auto take = [&](int pr, int pc, const Cell &c) {
@@ -396,7 +423,7 @@ void QueryGrid::setLabel(int row, std::string text)
     if (row == 0)
         firstName_ = std::move(text);
     else
-        labels_.at(size_t(physicalRow(row))) = std::move(text);
+        rowTexts_[rowOrder_.at(size_t(row))] = std::move(text);
 }
 
 void QueryGrid::setHeader(int col, std::string text)
@@ -404,7 +431,7 @@ void QueryGrid::setHeader(int col, std::string text)
     if (col == 0)
         firstName_ = std::move(text);
     else
-        headers_.at(size_t(physicalCol(col))) = std::move(text);
+        colTexts_[colOrder_.at(size_t(col))] = std::move(text);
 }
 
 } // namespace vantrel

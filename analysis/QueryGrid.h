@@ -122,6 +122,9 @@ private:
     public:
         int find(std::string_view value, uint64_t hash) const;
         void insert(int line, std::string_view value, uint64_t hash);
+        // The value a line was inserted with; empty for a line never inserted. Valid until the next
+        // insert.
+        std::string_view text(int line) const;
 
     private:
         struct Slot {
@@ -133,12 +136,15 @@ private:
         void grow();
         std::vector<Slot> slots_;
         std::vector<char> arena_;
+        std::vector<std::pair<uint32_t, uint32_t>> lines_;   // by line: offset and size in the arena
         size_t used_ = 0;
     };
     static uint64_t foldedHash(std::string_view value);
 
     int physicalRow(int row) const { return rowOrder_[size_t(row)]; }
     int physicalCol(int col) const { return colOrder_[size_t(col)]; }
+    std::string_view rowText(int prow) const;
+    std::string_view colText(int pcol) const;
     Cell *cellFor(int pcol, int prow, bool create);
     const Cell *cellAt(int pcol, int prow) const;
     void addTo(int col, int row, int64_t amount, std::string_view text, bool keepText);
@@ -148,8 +154,10 @@ private:
     bool finished_ = false;
     bool frozen_ = false;                // finishing has begun: no more counts
     std::string firstName_;
-    std::vector<std::string> labels_;    // by physical row; [0] unused, [1] the empty label
-    std::vector<std::string> headers_;   // by physical column; [0] unused
+    // Physical rows and columns: row 0 unused, row 1 the empty label, data rows from 2; column 0
+    // unused. A line's text is the value it was added with (in its index), or one set since.
+    int rowLines_ = 2, colLines_ = 1;
+    std::unordered_map<int, std::string> rowTexts_, colTexts_;   // texts set by line
     std::vector<int> rowOrder_;          // position -> physical row
     std::vector<int> colOrder_;          // position -> physical column
     LabelIndex rowIndex_, colIndex_;
