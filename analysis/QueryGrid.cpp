@@ -162,25 +162,21 @@ std::string_view QueryGrid::label(int row) const
     return rowText(physicalRow(row));
 }
 
-std::string_view QueryGrid::rowText(int prow) const
+// A physical line's text: one set since, or "SubTotal" for the SubTotal line, or the value it was added with.
+std::string_view QueryGrid::lineText(const std::unordered_map<int, std::string> &set, const LabelIndex &index,
+                                     int line, int subLine)
 {
-    if (!rowTexts_.empty()) {
-        const auto it = rowTexts_.find(prow);
-        if (it != rowTexts_.end())
+    if (!set.empty()) {
+        const auto it = set.find(line);
+        if (it != set.end())
             return it->second;
     }
-    return prow == subRow_ ? kSubTotal : rowIndex_.text(prow);
+    return line == subLine ? kSubTotal : index.text(line);
 }
 
-std::string_view QueryGrid::colText(int pcol) const
-{
-    if (!colTexts_.empty()) {
-        const auto it = colTexts_.find(pcol);
-        if (it != colTexts_.end())
-            return it->second;
-    }
-    return pcol == subCol_ ? kSubTotal : colIndex_.text(pcol);
-}
+std::string_view QueryGrid::rowText(int prow) const { return lineText(rowTexts_, rowIndex_, prow, subRow_); }
+
+std::string_view QueryGrid::colText(int pcol) const { return lineText(colTexts_, colIndex_, pcol, subCol_); }
 
 std::string_view QueryGrid::header(int col) const
 {

@@ -143,6 +143,8 @@ private:
 
     int physicalRow(int row) const { return rowOrder_[size_t(row)]; }
     int physicalCol(int col) const { return colOrder_[size_t(col)]; }
+    static std::string_view lineText(const std::unordered_map<int, std::string> &set, const LabelIndex &index,
+                                     int line, int subLine);
     std::string_view rowText(int prow) const;
     std::string_view colText(int pcol) const;
     Cell *cellFor(int pcol, int prow, bool create);
