@@ -12,10 +12,30 @@ namespace {
 // behind, and goes on once it is down to half.
 constexpr size_t kQueueLimit = 8;
 constexpr size_t kQueueRoom = kQueueLimit / 2;
+
+// The room of each field's stored value and where it lies in a row of the bound copies.
+struct RowLayout {
+    uint32_t room[kFieldCount] = {};
+    uint32_t at[kFieldCount] = {};
+    uint32_t size = 0;
+    constexpr RowLayout()
+    {
+        for (int f = 0; f < kFieldCount; ++f) {
+            room[f] = uint32_t(kLogFields[f].type == FieldType::C ? kLogFields[f].width : kVFieldLimit);
+            at[f] = size;
+            size += room[f];
+        }
+    }
+};
+constexpr RowLayout kRow;
 } // namespace
 
-AppendWriter::AppendWriter(sqlite3 *db, int64_t records) : db_(db), appended_(records), committed_(records)
+AppendWriter::AppendWriter(sqlite3 *db, int64_t records)
+    : db_(db), bound_(size_t(kRowsPerInsert) * kRow.size), appended_(records), committed_(records)
 {
+    for (auto &row : boundLength_)
+        for (uint32_t &n : row)
+            n = kNotACopy;
     // Record numbers are rowids given by the engine: one past the largest.
     std::string row = "(?";
     for (int i = 1; i < kFieldCount; ++i)
@@ -51,16 +71,27 @@ void AppendWriter::append(const std::string_view *stored)
     if (p.used + size > p.bytes.size())
         p.bytes.resize(std::max(p.bytes.size() * 2, p.used + size + 4096));
     const int row = p.rows;
-    char *out = p.bytes.data() + p.used;
+    char *const bytes = p.bytes.data();
+    char *out = bytes + p.used;
     for (int i = 0; i < kFieldCount; ++i) {
         const size_t n = stored[i].size();
-        p.offset[row][i] = uint32_t(out - p.bytes.data());
         p.length[row][i] = uint32_t(n);
+        // A value equal to the one of the same field kRowsPerInsert rows before (the same parameter in
+        // the statement before) is not copied again: it shares that one's bytes, which tells the
+        // thread that the parameter holds it already.
+        if (row >= kRowsPerInsert) {
+            const int before = row - kRowsPerInsert;
+            if (p.length[before][i] == n && (n == 0 || std::memcmp(bytes + p.offset[before][i], stored[i].data(), n) == 0)) {
+                p.offset[row][i] = p.offset[before][i];
+                continue;
+            }
+        }
+        p.offset[row][i] = uint32_t(out - bytes);
         if (n)
             std::memcpy(out, stored[i].data(), n);
         out += n;
     }
-    p.used += size;
+    p.used = size_t(out - bytes);
     ++p.rows;
     p.lastRecNo = ++appended_;
     if (p.rows == kRowsPerBlock)
@@ -82,13 +113,40 @@ void AppendWriter::wrote(int n)
         commit();
 }
 
+void AppendWriter::bindMany(const Block &block, int row, int k)
+{
+    sqlite3_stmt *st = insertMany_.get();
+    char *copies = bound_.data() + size_t(k) * kRow.size;
+    const int before = row - kRowsPerInsert;   // bound by the statement before, in this block
+    for (int f = 0; f < kFieldCount; ++f) {
+        const uint32_t at = block.offset[row][f];
+        const uint32_t n = block.length[row][f];
+        uint32_t &had = boundLength_[k][f];
+        char *copy = copies + kRow.at[f];
+        const char *value = block.bytes.data() + at;
+        if (before >= 0) {
+            if (at == block.offset[before][f] && n == block.length[before][f])
+                continue;   // the same bytes: what the parameter holds
+        } else if (n == had && std::memcmp(copy, value, n) == 0) {
+            continue;
+        }
+        if (n <= kRow.room[f]) {
+            std::memcpy(copy, value, n);
+            had = n;
+            value = copy;
+        } else {
+            had = kNotACopy;   // longer than the field keeps: bound from the block, never skipped
+        }
+        sqlite3_bind_text(st, k * kFieldCount + f + 1, value, int(n), SQLITE_STATIC);
+    }
+}
+
 void AppendWriter::writeBlock(const Block &block)
 {
     const char *base = block.bytes.data();
-    auto bindRow = [&](sqlite3_stmt *st, int row, int firstParam) {
+    auto bindRow = [&](sqlite3_stmt *st, int row) {
         for (int f = 0; f < kFieldCount; ++f)
-            sqlite3_bind_text(st, firstParam + f, base + block.offset[row][f], int(block.length[row][f]),
-                              SQLITE_STATIC);
+            sqlite3_bind_text(st, f + 1, base + block.offset[row][f], int(block.length[row][f]), SQLITE_STATIC);
     };
     auto run = [&](sqlite3_stmt *st) {
         beginBatch();
@@ -100,10 +158,11 @@ void AppendWriter::writeBlock(const Block &block)
     // Committed when full, counted in statements as they are written.
     const int64_t first = block.lastRecNo - block.rows + 1;
     auto wroteRows = [&](int n, int upTo) {
-        batched_ += n;
-        if (batched_ >= kBatchSize) {
+        batchedRows_ += n;
+        if (batchedRows_ >= kAppendBatch || batched_ >= kBatchSize) {
             inBatch_ = false;
             batched_ = 0;
+            batchedRows_ = 0;
             execOrThrow(db_, "COMMIT");
             committed_ = first + upTo - 1;
         }
@@ -111,13 +170,13 @@ void AppendWriter::writeBlock(const Block &block)
     int r = 0;
     for (; r + kRowsPerInsert <= block.rows; r += kRowsPerInsert) {
         for (int k = 0; k < kRowsPerInsert; ++k)
-            bindRow(insertMany_.get(), r + k, k * kFieldCount + 1);
+            bindMany(block, r + k, k);
         run(insertMany_.get());
         wroteRows(kRowsPerInsert, r + kRowsPerInsert);
     }
     const int tail = block.rows - r;
     for (; r < block.rows; ++r) {
-        bindRow(insert_.get(), r, 1);
+        bindRow(insert_.get(), r);
         run(insert_.get());
     }
     if (tail > 0)
@@ -234,6 +293,7 @@ void AppendWriter::commit()
         return;
     inBatch_ = false;
     batched_ = 0;
+    batchedRows_ = 0;
     execOrThrow(db_, "COMMIT");
     committed_ = appended_;
 }
@@ -256,6 +316,7 @@ void AppendWriter::rollBack()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inBatch_ = false;
     batched_ = 0;
+    batchedRows_ = 0;
     pending_->clear();
     appended_ = committed_;
 }
