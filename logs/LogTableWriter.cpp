@@ -13,6 +13,11 @@ namespace {
 constexpr size_t kQueueLimit = 8;
 constexpr size_t kQueueRoom = kQueueLimit / 2;
 
+// A value this short is copied as a whole chunk of this many bytes: a block's bytes and each bound
+// copy's place have that much room beyond any value.
+constexpr uint32_t kChunk = 16;
+static_assert(kFieldCount <= 16, "a row's copied values are bits of 16");
+
 // The room of each field's stored value and where it lies in a row of the bound copies.
 struct RowLayout {
     uint32_t room[kFieldCount] = {};
@@ -23,11 +28,20 @@ struct RowLayout {
         for (int f = 0; f < kFieldCount; ++f) {
             room[f] = uint32_t(kLogFields[f].type == FieldType::C ? kLogFields[f].width : kVFieldLimit);
             at[f] = size;
-            size += room[f];
+            size += (room[f] + kChunk - 1) / kChunk * kChunk;
         }
     }
 };
 constexpr RowLayout kRow;
+
+// Copies n bytes, n <= room (a multiple of kChunk beyond n at both ends).
+inline void copyValue(char *to, const char *from, uint32_t n)
+{
+    if (n <= kChunk)
+        std::memcpy(to, from, kChunk);
+    else
+        std::memcpy(to, from, n);
+}
 } // namespace
 
 AppendWriter::AppendWriter(sqlite3 *db, int64_t records)
@@ -68,11 +82,12 @@ void AppendWriter::append(const std::string_view *stored)
     size_t size = 0;
     for (int i = 0; i < kFieldCount; ++i)
         size += stored[i].size();
-    if (p.used + size > p.bytes.size())
+    if (p.used + size + kChunk > p.bytes.size())
         p.bytes.resize(std::max(p.bytes.size() * 2, p.used + size + 4096));
     const int row = p.rows;
     char *const bytes = p.bytes.data();
     char *out = bytes + p.used;
+    unsigned copied = 0;
     for (int i = 0; i < kFieldCount; ++i) {
         const size_t n = stored[i].size();
         p.length[row][i] = uint32_t(n);
@@ -90,7 +105,9 @@ void AppendWriter::append(const std::string_view *stored)
         if (n)
             std::memcpy(out, stored[i].data(), n);
         out += n;
+        copied |= 1u << i;
     }
+    p.copied[row] = uint16_t(copied);
     p.used = size_t(out - bytes);
     ++p.rows;
     p.lastRecNo = ++appended_;
@@ -117,27 +134,32 @@ void AppendWriter::bindMany(const Block &block, int row, int k)
 {
     sqlite3_stmt *st = insertMany_.get();
     char *copies = bound_.data() + size_t(k) * kRow.size;
-    const int before = row - kRowsPerInsert;   // bound by the statement before, in this block
-    for (int f = 0; f < kFieldCount; ++f) {
-        const uint32_t at = block.offset[row][f];
-        const uint32_t n = block.length[row][f];
+    auto bind = [&](int f, const char *value, uint32_t n) {
         uint32_t &had = boundLength_[k][f];
-        char *copy = copies + kRow.at[f];
-        const char *value = block.bytes.data() + at;
-        if (before >= 0) {
-            if (at == block.offset[before][f] && n == block.length[before][f])
-                continue;   // the same bytes: what the parameter holds
-        } else if (n == had && std::memcmp(copy, value, n) == 0) {
-            continue;
-        }
         if (n <= kRow.room[f]) {
-            std::memcpy(copy, value, n);
+            char *copy = copies + kRow.at[f];
+            copyValue(copy, value, n);
             had = n;
             value = copy;
         } else {
             had = kNotACopy;   // longer than the field keeps: bound from the block, never skipped
         }
         sqlite3_bind_text(st, k * kFieldCount + f + 1, value, int(n), SQLITE_STATIC);
+    };
+    const char *bytes = block.bytes.data();
+    if (row >= kRowsPerInsert) {
+        // The statement before, in this block, bound the values that were not copied again.
+        for (unsigned m = block.copied[row]; m; m &= m - 1) {
+            const int f = __builtin_ctz(m);
+            bind(f, bytes + block.offset[row][f], block.length[row][f]);
+        }
+        return;
+    }
+    for (int f = 0; f < kFieldCount; ++f) {
+        const char *value = bytes + block.offset[row][f];
+        const uint32_t n = block.length[row][f];
+        if (n != boundLength_[k][f] || std::memcmp(copies + kRow.at[f], value, n) != 0)
+            bind(f, value, n);
     }
 }
 

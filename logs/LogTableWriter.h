@@ -69,6 +69,9 @@ private:
         size_t used = 0;
         uint32_t offset[kRowsPerBlock][kFieldCount];
         uint32_t length[kRowsPerBlock][kFieldCount];
+        // Bit f: the value of field f was copied, as it differs from the one kRowsPerInsert rows
+        // before (or has none before it in the block).
+        uint16_t copied[kRowsPerBlock];
         int rows = 0;
         int64_t lastRecNo = 0;
         void clear()
