@@ -34,6 +34,18 @@ struct RowLayout {
 };
 constexpr RowLayout kRow;
 
+// Whether a[0..n) and b[0..n) hold the same bytes: short values, as most of a record's are, without
+// a call.
+inline bool sameBytes(const char *a, const char *b, size_t n)
+{
+    if (n > kChunk)
+        return std::memcmp(a, b, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Copies n bytes, n <= room (a multiple of kChunk beyond n at both ends).
 inline void copyValue(char *to, const char *from, uint32_t n)
 {
@@ -96,7 +108,7 @@ void AppendWriter::append(const std::string_view *stored)
         // thread that the parameter holds it already.
         if (row >= kRowsPerInsert) {
             const int before = row - kRowsPerInsert;
-            if (p.length[before][i] == n && (n == 0 || std::memcmp(bytes + p.offset[before][i], stored[i].data(), n) == 0)) {
+            if (p.length[before][i] == n && sameBytes(bytes + p.offset[before][i], stored[i].data(), n)) {
                 p.offset[row][i] = p.offset[before][i];
                 continue;
             }
@@ -158,7 +170,7 @@ void AppendWriter::bindMany(const Block &block, int row, int k)
     for (int f = 0; f < kFieldCount; ++f) {
         const char *value = bytes + block.offset[row][f];
         const uint32_t n = block.length[row][f];
-        if (n != boundLength_[k][f] || std::memcmp(copies + kRow.at[f], value, n) != 0)
+        if (n != boundLength_[k][f] || !sameBytes(copies + kRow.at[f], value, n))
             bind(f, value, n);
     }
 }
