@@ -238,29 +238,39 @@ std::vector<SortKey> labelSortKeys(int fieldIndex, const std::vector<std::string
     return keys;
 }
 
-static void sortRows(QueryGrid &grid, int lo, const std::vector<SortKey> &keys, const SortYield &yield)
+// The sorted order of the keys of the lines from lo on, as the lines' own indexes.
+static std::vector<int> orderFrom(int lo, const std::vector<SortKey> &keys, const SortYield &yield)
 {
     std::vector<int> order = quickSortOrder(keys, yield);
     for (int &o : order)
         o += lo;
-    grid.permuteRows(lo, order);
+    return order;
+}
+
+static void sortRows(QueryGrid &grid, int lo, const std::vector<SortKey> &keys, const SortYield &yield)
+{
+    grid.permuteRows(lo, orderFrom(lo, keys, yield));
 }
 
 static void sortColumns(QueryGrid &grid, int lo, const std::vector<SortKey> &keys, const SortYield &yield)
 {
-    std::vector<int> order = quickSortOrder(keys, yield);
-    for (int &o : order)
-        o += lo;
-    grid.permuteColumns(lo, order);
+    grid.permuteColumns(lo, orderFrom(lo, keys, yield));
+}
+
+// Narrows lo..hi to the lines 1 to count - 1 (line 0 is never sorted); false when fewer than two lines
+// are left, which leaves nothing to sort.
+static bool narrowToSortable(int &lo, int &hi, int count)
+{
+    if (lo < 1)
+        lo = 1;
+    if (hi >= count)
+        hi = count - 1;
+    return hi > lo;
 }
 
 void QSortRowsByAlphabet(QueryGrid &grid, int lo, int hi, int fieldType, const SortYield &yield)
 {
-    if (lo < 1)
-        lo = 1;
-    if (hi >= grid.rowCount())
-        hi = grid.rowCount() - 1;
-    if (hi <= lo)
+    if (!narrowToSortable(lo, hi, grid.rowCount()))
         return;
     std::vector<std::string_view> texts;
     for (int r = lo; r <= hi; ++r)
@@ -270,11 +280,7 @@ void QSortRowsByAlphabet(QueryGrid &grid, int lo, int hi, int fieldType, const S
 
 void QSortColumnsByAlphabet(QueryGrid &grid, int lo, int hi, int fieldType, const SortYield &yield)
 {
-    if (lo < 1)
-        lo = 1;
-    if (hi >= grid.colCount())
-        hi = grid.colCount() - 1;
-    if (hi <= lo)
+    if (!narrowToSortable(lo, hi, grid.colCount()))
         return;
     std::vector<std::string_view> texts;
     for (int c = lo; c <= hi; ++c)
@@ -287,11 +293,7 @@ static SortKey totalKey(std::optional<int64_t> total) { return SortKey{~total.va
 
 void QSortRowsByTotal(QueryGrid &grid, int lo, int hi, const SortYield &yield)
 {
-    if (lo < 1)
-        lo = 1;
-    if (hi >= grid.rowCount())
-        hi = grid.rowCount() - 1;
-    if (hi <= lo)
+    if (!narrowToSortable(lo, hi, grid.rowCount()))
         return;
     std::vector<SortKey> keys;
     const int totalCol = grid.colCount() - 1;
@@ -302,11 +304,7 @@ void QSortRowsByTotal(QueryGrid &grid, int lo, int hi, const SortYield &yield)
 
 void QSortColumnsByTotal(QueryGrid &grid, int lo, int hi, const SortYield &yield)
 {
-    if (lo < 1)
-        lo = 1;
-    if (hi >= grid.colCount())
-        hi = grid.colCount() - 1;
-    if (hi <= lo)
+    if (!narrowToSortable(lo, hi, grid.colCount()))
         return;
     std::vector<SortKey> keys;
     const int totalRow = grid.rowCount() - 1;

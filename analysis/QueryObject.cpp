@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/QueryGrid.h"
+#include "base/ShortString.h"
 
 namespace vantrel {
 
@@ -12,12 +13,7 @@ namespace {
 
 using Bytes = std::array<unsigned char, kQueryRecordSize>;
 
-void putString(Bytes &b, size_t at, size_t room, std::string_view s)
-{
-    const size_t n = s.size() < room ? s.size() : room;
-    b[at] = static_cast<unsigned char>(n);
-    std::memcpy(b.data() + at + 1, s.data(), n);
-}
+void putString(Bytes &b, size_t at, size_t room, std::string_view s) { putShortString(b.data() + at, room, s); }
 
 void putInt(Bytes &b, size_t at, int32_t v)
 {
@@ -34,13 +30,7 @@ void putDouble(Bytes &b, size_t at, double v)
         b[at + size_t(k)] = static_cast<unsigned char>(u >> (8 * k));
 }
 
-std::string getString(const unsigned char *b, size_t at, size_t room)
-{
-    size_t n = b[at];
-    if (n > room)
-        n = room;
-    return std::string(reinterpret_cast<const char *>(b + at + 1), n);
-}
+std::string getString(const unsigned char *b, size_t at, size_t room) { return getShortString(b + at, room); }
 
 int32_t getInt(const unsigned char *b, size_t at)
 {

@@ -182,14 +182,7 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
     const std::string dir = outDir;   // the caller's variable may not outlive a message loop
     ScanView view(host_, table_, true);
     session_.setRunning(true);
-    const bool scanned = pass.scan(table_, [&](int64_t counted) {
-        host_.setProgress(counted);
-        output_.pump();
-        return session_.Running();
-    });
-    // A table closed under the scan ends it early; its counts are not the table's.
-    if (!table_.isOpen())
-        throwClosedTable();
+    const bool scanned = scan(pass);
 
     size_t finished = 0;
     const SortYield yield = [&] { output_.pump(); };
@@ -202,6 +195,19 @@ RunOutcome ReportRuns::runReport(const std::string &name, std::string &outDir)
     MakeHTML(output_, dir, fileName + ".htm");
     view.restore();
     return scanned && finished == prepared.size() ? RunOutcome::Completed : RunOutcome::Cancelled;
+}
+
+bool ReportRuns::scan(ReportPass &pass)
+{
+    const bool scanned = pass.scan(table_, [&](int64_t counted) {
+        host_.setProgress(counted);
+        output_.pump();
+        return session_.Running();
+    });
+    // A table closed under the scan ends it early; its counts are not the table's.
+    if (!table_.isOpen())
+        throwClosedTable();
+    return scanned;
 }
 
 RunOutcome ReportRuns::AllQueriesRunQueryClick(long row)
@@ -248,13 +254,7 @@ RunOutcome ReportRuns::runQuery(const TQueryRecord &definition, bool showViewer)
         if (output_.ClearBeforeReport)
             ClearResultsWindow(output_);
         resetLinkedGraphTemplate(output_, page);
-        scanned = pass.scan(table_, [&](int64_t counted) {
-            host_.setProgress(counted);
-            output_.pump();
-            return session_.Running();
-        });
-        if (!table_.isOpen())
-            throwClosedTable();
+        scanned = scan(pass);
     }
     const std::string dir = home_ + "/Queries/";
     makeFolder(dir);

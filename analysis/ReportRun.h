@@ -15,6 +15,7 @@ namespace vantrel {
 class LogTable;
 class QueryList;
 class ReportList;
+class ReportPass;
 class Session;
 struct ReportOutput;
 struct TQueryRecord;
@@ -83,6 +84,9 @@ private:
     RunOutcome runSelected(int index);
     RunOutcome runReport(const std::string &name, std::string &outDir);
     RunOutcome runQuery(const TQueryRecord &definition, bool showViewer);
+    // The one scan of a run's pass: the progress window follows it, Cancel ends it (false), and a table
+    // closed under it throws the table layer's error.
+    bool scan(ReportPass &pass);
 
     ReportRunHost &host_;
     LogTable &table_;

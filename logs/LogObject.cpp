@@ -1,7 +1,8 @@
 #include "logs/LogObject.h"
 
-#include <cstring>
 #include <initializer_list>
+
+#include "base/ShortString.h"
 
 namespace vantrel {
 
@@ -9,19 +10,8 @@ namespace L = LogRecordLayout;
 
 namespace {
 
-// A short string: its length byte, then its characters; the rest of its 256 bytes stay 0.
-void putText(LogRecordBytes &b, size_t at, const std::string &s)
-{
-    const size_t n = s.size() < kLogTextRoom ? s.size() : kLogTextRoom;
-    b[at] = static_cast<unsigned char>(n);
-    std::memcpy(b.data() + at + 1, s.data(), n);
-}
-
-// A length byte can say at most 255, which is the room: the characters never run past the field.
-std::string getText(const unsigned char *b, size_t at)
-{
-    return std::string(reinterpret_cast<const char *>(b + at + 1), b[at]);
-}
+void putText(LogRecordBytes &b, size_t at, const std::string &s) { putShortString(b.data() + at, kLogTextRoom, s); }
+std::string getText(const unsigned char *b, size_t at) { return getShortString(b + at, kLogTextRoom); }
 
 } // namespace
 

@@ -9,14 +9,11 @@
 #include <span>
 #include <string_view>
 
+#include "base/ui/Named.h"
+
 namespace vantrel::editor {
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using vantrel::named;
 
 // A drop-down list to choose from only, nothing chosen.
 QComboBox *pickList(QWidget *parent, const char *name, std::span<const std::string_view> items);

@@ -18,17 +18,11 @@
 #include "base/Guard.h"
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "base/ui/Named.h"
 
 namespace vantrel {
 
 namespace {
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLineEdit *passwordEdit(QWidget *parent, const char *name)
 {

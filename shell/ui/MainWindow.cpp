@@ -54,6 +54,7 @@
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/StartupShutdownBinding.h"
 #include "base/ui/WindowPlacement.h"
+#include "base/ui/Named.h"
 
 namespace vantrel {
 namespace {
@@ -79,13 +80,6 @@ public:
         return size;
     }
 };
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QPushButton *pushButton(QWidget *parent, const char *name, const char *caption, const char *hint = nullptr)
 {

@@ -7,19 +7,15 @@
 
 #include "analysis/QueriesFile.h"
 #include "base/Errors.h"
-#include "support/TestSupport.h"
+#include "support/RecordBytes.h"
 
 using namespace vantrel;
-using vantrel::test::TempDir;
+using vantrel::test::asString;
+using vantrel::test::recordBytes;
 
 namespace {
 
-// Fixtures lie beside this file.
-std::string fixture(const std::string &name)
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures/query/" + name;
-}
+std::string fixture(const std::string &name) { return test::fixturePath("analysis/fixtures/query/" + name); }
 
 // A record with a distinct value in every field.
 TQueryRecord sampleRecord()
@@ -61,29 +57,11 @@ TQueryRecord sampleRecord()
     return r;
 }
 
-std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string le64(double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    std::string s;
-    for (int k = 0; k < 8; ++k)
-        s += char(u >> (8 * k));
-    return s;
-}
-std::string shortString(const std::string &text, size_t room)
-{
-    std::string s(1 + room, '\0');
-    s[0] = char(text.size());
-    std::memcpy(s.data() + 1, text.data(), text.size());
-    return s;
-}
+using test::le32;
+using test::le64;
+using test::LayoutRow;
 
-struct LayoutRow {
-    const char *field;
-    size_t offset;
-    std::string bytes;
-};
+std::string shortString(const std::string &text, size_t room) { return test::storedShortString(text, room); }
 
 // The layout written out offset by offset, independent of the encoder's own constants.
 std::vector<LayoutRow> layoutRows()
@@ -129,13 +107,7 @@ std::vector<LayoutRow> layoutRows()
     };
 }
 
-std::string handBuiltRecord()
-{
-    std::string b(1508, '\0');
-    for (const auto &row : layoutRows())
-        b.replace(row.offset, row.bytes.size(), row.bytes);
-    return b;
-}
+std::string handBuiltRecord() { return test::recordOf(layoutRows(), 1508); }
 
 class QueryRecordLayoutTest : public testing::TestWithParam<LayoutRow> {};
 
@@ -144,29 +116,20 @@ TEST_P(QueryRecordLayoutTest, FieldSitsAtItsOffset)
     const auto bytes = encodeQueryRecord(sampleRecord());
     const LayoutRow &row = GetParam();
     ASSERT_LE(row.offset + row.bytes.size(), bytes.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.data()) + row.offset, row.bytes.size()), row.bytes);
+    EXPECT_EQ(asString(bytes).substr(row.offset, row.bytes.size()), row.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOffset, QueryRecordLayoutTest, testing::ValuesIn(layoutRows()),
                          [](const auto &info) { return std::string(info.param.field); });
 
-TEST(QueryRecord, RowsCoverTheWholeRecord)
-{
-    size_t covered = 0, at = 0;
-    for (const auto &row : layoutRows()) {
-        EXPECT_EQ(row.offset, at) << row.field;
-        at = row.offset + row.bytes.size();
-        covered += row.bytes.size();
-    }
-    EXPECT_EQ(covered, 1508u);
-}
+TEST(QueryRecord, RowsCoverTheWholeRecord) { test::expectRowsCoverTheRecord(layoutRows(), 1508); }
 
 TEST(QueryRecord, EncodesToTheHandBuiltBytesAndBack)
 {
     const auto bytes = encodeQueryRecord(sampleRecord());
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()), handBuiltRecord());
+    EXPECT_EQ(asString(bytes), handBuiltRecord());
     const std::string hand = handBuiltRecord();
-    const TQueryRecord back = decodeQueryRecord(reinterpret_cast<const unsigned char *>(hand.data()));
+    const TQueryRecord back = decodeQueryRecord(recordBytes(hand));
     EXPECT_TRUE(back.sameAs(sampleRecord()));
 }
 
@@ -180,7 +143,7 @@ TEST(QueryRecord, BytesPastTheTextsAndReservedBytesAreIgnored)
     b[391] = '\xff';
     for (size_t k = 307 + 1 + 4; k < 358; ++k)
         b[k] = '\x01';
-    const TQueryRecord r = decodeQueryRecord(reinterpret_cast<const unsigned char *>(b.data()));
+    const TQueryRecord r = decodeQueryRecord(recordBytes(b));
     EXPECT_TRUE(r.sameAs(sampleRecord()));
 }
 
@@ -190,7 +153,7 @@ TEST(QueryRecord, LengthByteBeyondItsRoomTakesTheRoom)
     b[256] = char(200);   // FirstBreakDown room is 50
     std::memset(b.data() + 257, 'F', 50);
     b[0] = char(255);
-    const TQueryRecord r = decodeQueryRecord(reinterpret_cast<const unsigned char *>(b.data()));
+    const TQueryRecord r = decodeQueryRecord(recordBytes(b));
     EXPECT_EQ(r.FirstBreakDown, std::string(50, 'F'));
     EXPECT_EQ(r.Name.size(), 255u);
 }
@@ -201,12 +164,12 @@ TEST(QueryRecord, OddBooleansAndNaNDatesSurviveAWriteUnchanged)
     b[358] = '\x02';
     const std::string nan = le64(std::nan("7"));
     b.replace(400, 8, nan);
-    const TQueryRecord r = decodeQueryRecord(reinterpret_cast<const unsigned char *>(b.data()));
+    const TQueryRecord r = decodeQueryRecord(recordBytes(b));
     EXPECT_EQ(r.FirstSortByCount, 2);
     EXPECT_TRUE(isOn(r.FirstSortByCount));
     EXPECT_TRUE(std::isnan(r.FromDate));
     const auto again = encodeQueryRecord(r);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(again.data()), again.size()), b);
+    EXPECT_EQ(asString(again), b);
 }
 
 TEST(QueryRecord, CreateCutsTextsToTheirRooms)
@@ -264,9 +227,9 @@ TEST(QueriesFile, ThreeRecordsAreListedByNameAndWrittenInThatOrder)
     EXPECT_EQ(list.at(2).Query.SecondBreakDown, "Code");
     EXPECT_EQ(list.at(2).Query.CountType, 1);
 
-    TempDir dir;
-    writeQueriesFile(dir.file("Queries.dat"), list);
-    const std::string out = test::readFile(dir.file("Queries.dat"));
+    const test::HomeFile queries("Queries.dat");
+    writeQueriesFile(queries.path(), list);
+    const std::string out = queries.read();
     ASSERT_EQ(out.size(), 3 * 1508u);
     // a, b, C: the fixture's third, first and second record, each byte for byte (the fixture writes 0
     // past the texts and in the reserved bytes, as the writer does).
@@ -277,48 +240,48 @@ TEST(QueriesFile, ThreeRecordsAreListedByNameAndWrittenInThatOrder)
 
 TEST(QueriesFile, EmptyFileGivesAnEmptyListAndIsWrittenEmpty)
 {
-    TempDir dir;
-    test::writeFile(dir.file("Queries.dat"), "");
+    const test::HomeFile queries("Queries.dat");
+    queries.write("");
     QueryList list;
-    readQueriesFile(dir.file("Queries.dat"), list);
+    readQueriesFile(queries.path(), list);
     EXPECT_TRUE(list.empty());
-    writeQueriesFile(dir.file("Queries.dat"), list);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("Queries.dat")), 0u);
+    writeQueriesFile(queries.path(), list);
+    EXPECT_EQ(std::filesystem::file_size(queries.path()), 0u);
 }
 
 TEST(QueriesFile, MissingFileIsCreatedEmpty)
 {
-    TempDir dir;
+    const test::HomeFile queries("Queries.dat");
     QueryList list;
-    readQueriesFile(dir.file("Queries.dat"), list);
+    readQueriesFile(queries.path(), list);
     EXPECT_TRUE(list.empty());
-    ASSERT_TRUE(std::filesystem::exists(dir.file("Queries.dat")));
-    EXPECT_EQ(std::filesystem::file_size(dir.file("Queries.dat")), 0u);
+    ASSERT_TRUE(std::filesystem::exists(queries.path()));
+    EXPECT_EQ(std::filesystem::file_size(queries.path()), 0u);
 }
 
 TEST(QueriesFile, IncompleteLastRecordKeepsTheWholeOnesAndThrows)
 {
-    TempDir dir;
+    const test::HomeFile queries("Queries.dat");
     const std::string fixtureBytes = test::readFile(fixture("b_C_a.dat"));
-    test::writeFile(dir.file("Queries.dat"), fixtureBytes.substr(0, 2 * 1508 + 700));
+    queries.write(fixtureBytes.substr(0, 2 * 1508 + 700));
     QueryList list;
-    EXPECT_THROW(readQueriesFile(dir.file("Queries.dat"), list), FileError);
+    EXPECT_THROW(readQueriesFile(queries.path(), list), FileError);
     EXPECT_EQ(names(list), (std::vector<std::string>{"b", "C"}));
 }
 
 TEST(QueriesFile, UnreadableFileThrows)
 {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("Queries.dat"));   // a folder cannot be read as a file
+    const test::HomeFile queries("Queries.dat");
+    std::filesystem::create_directory(queries.path());   // a folder cannot be read as a file
     QueryList list;
-    EXPECT_THROW(readQueriesFile(dir.file("Queries.dat"), list), FileError);
+    EXPECT_THROW(readQueriesFile(queries.path(), list), FileError);
 }
 
 TEST(QueriesFile, WriteFailingAfterSomeBytesLeavesThePreviousFile)
 {
-    TempDir dir;
-    const std::string path = dir.file("Queries.dat");
-    test::writeFile(path, "previous");
+    const test::HomeFile queries("Queries.dat");
+    const std::string &path = queries.path();
+    queries.write("previous");
     QueryList list;
     for (int k = 0; k < 3; ++k)
         list.add(std::make_unique<TQueryObject>(sampleRecord()));
@@ -326,28 +289,28 @@ TEST(QueriesFile, WriteFailingAfterSomeBytesLeavesThePreviousFile)
         const test::FileSizeLimit limit(2000);   // the second record's write fails
         EXPECT_THROW(writeQueriesFile(path, list), FileError);
     }
-    EXPECT_EQ(test::readFile(path), "previous");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(queries.read(), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(queries.home()), {}), 1);
 }
 
 TEST(QueriesFile, FailedReplaceLeavesNoTemporaryFile)
 {
-    TempDir dir;
-    const std::string path = dir.file("Queries.dat");
+    const test::HomeFile queries("Queries.dat");
+    const std::string &path = queries.path();
     std::filesystem::create_directory(path);
     test::writeFile(path + "/inside", "x");   // a non-empty folder cannot be replaced by a file
     QueryList list;
     list.add(std::make_unique<TQueryObject>(sampleRecord()));
     EXPECT_THROW(writeQueriesFile(path, list), FileError);
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(queries.home()), {}), 1);
 }
 
 TEST(QueriesFile, WriteKeepsTheModeOfTheReplacedFile)
 {
-    TempDir dir;
-    const std::string path = dir.file("Queries.dat");
-    test::writeFile(path, "");
+    const test::HomeFile queries("Queries.dat");
+    const std::string &path = queries.path();
+    queries.write("");
     ::chmod(path.c_str(), 0640);
     QueryList list;
     writeQueriesFile(path, list);

@@ -6,6 +6,7 @@
 
 #include "analysis/ReportsFile.h"
 #include "base/Errors.h"
+#include "support/RecordBytes.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -23,7 +24,7 @@ std::string reportSetBytes(const Names &names)
 }
 
 std::string shortText(const std::string &text) { return char(text.size()) + text; }
-std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+using test::le32;
 std::string str(const std::string &text) { return '\x06' + shortText(text); }
 const std::string kHead = "TPF0" + shortText("TListBox") + shortText("ReportsLB");
 const std::string kItems = shortText("Items.Strings");

@@ -11,6 +11,7 @@
 
 #include "logs/KeyringSession.h"
 #include "logs/LogsFile.h"
+#include "support/RecordBytes.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -18,7 +19,7 @@ using vantrel::test::TempDir;
 
 namespace {
 
-std::string asString(const LogRecordBytes &b) { return std::string(reinterpret_cast<const char *>(b.data()), b.size()); }
+using test::asString;
 
 TLogRecord logOn(const std::string &name, const std::string &server, const std::string &user,
                  const std::string &password = "")

@@ -8,28 +8,17 @@
 
 #include "logs/LogsFile.h"
 #include "logs/LogRecordSample.h"
-#include "support/TestSupport.h"
+#include "support/RecordBytes.h"
 
 using namespace vantrel;
-using vantrel::test::TempDir;
+using vantrel::test::asString;
+using vantrel::test::LayoutRow;
 
 namespace {
 
 using test::sampleLogRecord;
 
-std::string shortString(const std::string &text)
-{
-    std::string s(256, '\0');
-    s[0] = char(text.size());
-    std::memcpy(s.data() + 1, text.data(), text.size());
-    return s;
-}
-
-struct LayoutRow {
-    const char *field;
-    size_t offset;
-    std::string bytes;
-};
+std::string shortString(const std::string &text) { return test::storedShortString(text, 255); }
 
 // The layout written out offset by offset, independent of the encoder's own constants.
 std::vector<LayoutRow> layoutRows()
@@ -56,16 +45,9 @@ std::vector<LayoutRow> layoutRows()
     };
 }
 
-std::string handBuiltRecord()
-{
-    std::string b(3078, '\0');
-    for (const auto &row : layoutRows())
-        b.replace(row.offset, row.bytes.size(), row.bytes);
-    return b;
-}
+std::string handBuiltRecord() { return test::recordOf(layoutRows(), 3078); }
 
-std::string asString(const LogRecordBytes &b) { return std::string(reinterpret_cast<const char *>(b.data()), b.size()); }
-TLogRecord decode(const std::string &b) { return decodeLogRecord(reinterpret_cast<const unsigned char *>(b.data())); }
+TLogRecord decode(const std::string &b) { return decodeLogRecord(test::recordBytes(b)); }
 
 class LogRecordLayoutTest : public testing::TestWithParam<LayoutRow> {};
 
@@ -79,15 +61,7 @@ TEST_P(LogRecordLayoutTest, FieldSitsAtItsOffset)
 INSTANTIATE_TEST_SUITE_P(EveryOffset, LogRecordLayoutTest, testing::ValuesIn(layoutRows()),
                          [](const auto &info) { return std::string(info.param.field); });
 
-TEST(LogRecord, RowsCoverTheWholeRecord)
-{
-    size_t at = 0;
-    for (const auto &row : layoutRows()) {
-        EXPECT_EQ(row.offset, at) << row.field;
-        at = row.offset + row.bytes.size();
-    }
-    EXPECT_EQ(at, 3078u);
-}
+TEST(LogRecord, RowsCoverTheWholeRecord) { test::expectRowsCoverTheRecord(layoutRows(), 3078); }
 
 TEST(LogRecord, EncodesToTheHandBuiltBytesAndBack)
 {
@@ -211,24 +185,23 @@ TLogRecord named(const std::string &name)
 
 TEST(LogsFile, MissingFileIsCreatedEmptyAndWrittenEmptyAgain)
 {
-    TempDir home;
-    LogsFile file(home.path(), nullptr);
+    const test::HomeFile logs("logs.dat");
+    LogsFile file(logs.home(), nullptr);
     LogList list;
     file.read(list);
     EXPECT_TRUE(list.empty());
-    ASSERT_TRUE(std::filesystem::exists(home.file("logs.dat")));
-    EXPECT_EQ(std::filesystem::file_size(home.file("logs.dat")), 0u);
+    ASSERT_TRUE(std::filesystem::exists(logs.path()));
+    EXPECT_EQ(std::filesystem::file_size(logs.path()), 0u);
     file.write(list);
-    EXPECT_EQ(std::filesystem::file_size(home.file("logs.dat")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(logs.path()), 0u);
 }
 
 TEST(LogsFile, RecordsKeepTheirOrderDuplicateNamesIncluded)
 {
-    TempDir home;
-    test::writeFile(home.file("logs.dat"), asString(encodeLogRecord(named("b"))) +
-                                               asString(encodeLogRecord(named("A"))) +
-                                               asString(encodeLogRecord(named("b"))));
-    LogsFile file(home.path(), nullptr);
+    const test::HomeFile logs("logs.dat");
+    logs.write(asString(encodeLogRecord(named("b"))) + asString(encodeLogRecord(named("A"))) +
+               asString(encodeLogRecord(named("b"))));
+    LogsFile file(logs.home(), nullptr);
     LogList list;
     file.read(list);
     EXPECT_EQ(names(list), (std::vector<std::string>{"b", "A", "b"}));
@@ -237,7 +210,7 @@ TEST(LogsFile, RecordsKeepTheirOrderDuplicateNamesIncluded)
     list.move(2, 0);
     list.at(0).Log.RemoteFilePath = "moved";
     file.write(list);
-    const std::string out = test::readFile(home.file("logs.dat"));
+    const std::string out = logs.read();
     ASSERT_EQ(out.size(), 3 * 3078u);
     TLogRecord first = named("b");
     first.RemoteFilePath = "moved";
@@ -248,10 +221,10 @@ TEST(LogsFile, RecordsKeepTheirOrderDuplicateNamesIncluded)
 
 TEST(LogsFile, ShortTailLoadsTheWholeRecordsAndThrows)
 {
-    TempDir home;
+    const test::HomeFile logs("logs.dat");
     const std::string two = asString(encodeLogRecord(named("one"))) + asString(encodeLogRecord(named("two")));
-    test::writeFile(home.file("logs.dat"), two + std::string(100, 'z'));
-    LogsFile file(home.path(), nullptr);
+    logs.write(two + std::string(100, 'z'));
+    LogsFile file(logs.home(), nullptr);
     LogList list;
     try {
         file.read(list);
@@ -264,27 +237,27 @@ TEST(LogsFile, ShortTailLoadsTheWholeRecordsAndThrows)
 
 TEST(LogsFile, FolderInPlaceOfTheFileThrows)
 {
-    TempDir home;
-    std::filesystem::create_directory(home.file("logs.dat"));
-    LogsFile file(home.path(), nullptr);
+    const test::HomeFile logs("logs.dat");
+    std::filesystem::create_directory(logs.path());
+    LogsFile file(logs.home(), nullptr);
     LogList list;
     EXPECT_THROW(file.read(list), FileError);
 }
 
 TEST(LogsFile, ClearTextPasswordsAreReadButNeverWrittenWithoutAKeyring)
 {
-    TempDir home;
+    const test::HomeFile logs("logs.dat");
     TLogRecord r = named("old");
     r.RemotePassword = "in-the-clear";
-    test::writeFile(home.file("logs.dat"), asString(encodeLogRecord(r)));
-    LogsFile file(home.path(), nullptr);
+    logs.write(asString(encodeLogRecord(r)));
+    LogsFile file(logs.home(), nullptr);
     LogList list;
     file.read(list);
     EXPECT_EQ(list.at(0).Log.RemotePassword, "in-the-clear");
     EXPECT_TRUE(list.at(0).passwordProblem(PasswordKind::Remote).empty());
     // The password cannot move anywhere: nothing is written, the old file stays as it was.
     EXPECT_THROW(file.write(list), CredentialError);
-    EXPECT_EQ(test::readFile(home.file("logs.dat")), asString(encodeLogRecord(r)));
+    EXPECT_EQ(logs.read(), asString(encodeLogRecord(r)));
 }
 
 TEST(LogRecords, WriterEmptiesBothPasswordFields)

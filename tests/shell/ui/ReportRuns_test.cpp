@@ -21,18 +21,13 @@
 #include "logs/ui/ProgressWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
+#include "support/ListRows.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
 namespace {
 
-std::vector<std::string> rows(const QListWidget *list)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i)
-        out.push_back(list->item(i)->text().toStdString());
-    return out;
-}
+using test::rows;
 
 class ReportRunsWindowTest : public testing::Test {
 protected:
