@@ -80,18 +80,11 @@ int main(int argc, char **argv)
             throw TableError(error);
         const table::OpenedFile file = table::openTableFile(table);
         sqlite3 *db = file.db;
-        std::string row = "(?";
-        for (int i = 1; i < kFieldCount; ++i)
-            row += ", ?";
-        row += ")";
-        const std::string insert = "INSERT INTO log(" + table::allColumns() + ") VALUES";
-        std::string many = insert;
-        for (int r = 0; r < table::kRowsPerInsert; ++r)
-            many += (r ? ", " : "") + row;
         double commitSeconds = 0;
         double insertSeconds = 0;
         {
-            table::Statement one(db, insert + row), all(db, many);
+            const table::Statement one(db, table::appendStatement(1));
+            const table::Statement all(db, table::appendStatement(table::kRowsPerInsert));
             const char *base = records.bytes.data();
             auto bind = [&](sqlite3_stmt *st, size_t rec, int firstParam) {
                 for (int f = 0; f < kFieldCount; ++f) {

@@ -56,23 +56,27 @@ inline void copyValue(char *to, const char *from, uint32_t n)
 }
 } // namespace
 
+std::string appendStatement(int records)
+{
+    // Record numbers are rowids given by the engine: one past the largest.
+    std::string row = "(?";
+    for (int i = 1; i < kFieldCount; ++i)
+        row += ", ?";
+    row += ")";
+    std::string sql = "INSERT INTO log(" + allColumns() + ") VALUES";
+    for (int r = 0; r < records; ++r)
+        sql += (r ? ", " : "") + row;
+    return sql;
+}
+
 AppendWriter::AppendWriter(sqlite3 *db, int64_t records)
     : db_(db), bound_(size_t(kRowsPerInsert) * kRow.size), appended_(records), committed_(records)
 {
     for (auto &row : boundLength_)
         for (uint32_t &n : row)
             n = kNotACopy;
-    // Record numbers are rowids given by the engine: one past the largest.
-    std::string row = "(?";
-    for (int i = 1; i < kFieldCount; ++i)
-        row += ", ?";
-    row += ")";
-    const std::string insert = "INSERT INTO log(" + allColumns() + ") VALUES";
-    insert_ = Statement(db, insert + row);
-    std::string many = insert;
-    for (int r = 0; r < kRowsPerInsert; ++r)
-        many += (r ? ", " : "") + row;
-    insertMany_ = Statement(db, many);
+    insert_ = Statement(db, appendStatement(1));
+    insertMany_ = Statement(db, appendStatement(kRowsPerInsert));
     thread_ = std::thread([this] { work(); });
 }
 

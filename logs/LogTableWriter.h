@@ -33,6 +33,10 @@ constexpr int kRowsPerBlock = 32 * kRowsPerInsert;
 // waits for the disk several times, which costs as much as writing some tens of thousands of records.
 constexpr int kAppendBatch = 1 << 20;
 
+// The statement that appends `records` records, their 16 values bound in field order, record after
+// record.
+std::string appendStatement(int records);
+
 class AppendWriter {
 public:
     // records: the records in the file.
