@@ -20,23 +20,10 @@
 #include "analysis/ReportPass.h"
 #include "logs/ClogImport.h"
 #include "logs/LogTable.h"
+#include "support/BenchQueries.h"
 #include "support/BenchSupport.h"
 
 using namespace vantrel;
-
-namespace {
-
-TQueryRecord query(const char *name, const char *first, const char *second, bool byCount)
-{
-    TQueryRecord r;
-    r.Name = name;
-    r.FirstBreakDown = first;
-    r.SecondBreakDown = second;
-    r.FirstSortByCount = r.SecondSortByCount = byCount ? 1 : 0;
-    return r;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,13 +55,7 @@ int main(int argc, char **argv)
         table.setFastRead(true);
 
         std::vector<std::unique_ptr<TQueryObject>> owned;
-        TQueryRecord domain = query("Domain top 20", "Domain", "", true);
-        TQueryRecord file = query("File top 20", "File", "", true);
-        domain.FirstMaxTable = file.FirstMaxTable = 20;
-        for (const TQueryRecord &r : {query("Date", "Date", "", false), query("Hour", "Hour", "", false), domain, file,
-                                      query("Directory", "Directory", "", true), query("Code", "Code", "", true),
-                                      query("DomExt", "DomExt", "", true),
-                                      query("DayOfWeek by Hour", "DayOfWeek", "Hour", false)})
+        for (const TQueryRecord &r : bench::eightQueries())
             if (only.empty() || r.Name == only)
                 owned.push_back(std::make_unique<TQueryObject>(r));
         std::vector<TQueryObject *> list;

@@ -266,6 +266,10 @@ void LogUpdate::StartUpdateProcess()
     upload.files = context.filesUsed();
     const StepScope scope(step_, Step::Upload);
     prepareReportUpload(ftp, upload);
+    // Its log-off lets the GUI work; a close meanwhile stops the upload before it begins (the upload
+    // clears the transfer cancel flag when it begins).
+    if (stopped())
+        return;
     sendReportFiles(context, host_.transferStatus(), upload);
 }
 

@@ -20,5 +20,7 @@ private:
 
 // Peak resident set size of the process so far, in MiB.
 double peakMemoryMiB();
+// Resident set size of the process now, in MiB.
+double memoryMiB();
 
 } // namespace vantrel::bench

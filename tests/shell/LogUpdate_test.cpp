@@ -3,6 +3,7 @@
 // and upload), its failures, Cancel and close in each long step, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <filesystem>
@@ -102,7 +103,11 @@ public:
         if (onReportProgress)
             onReportProgress();
     }
-    void hideProgress() override {}
+    void hideProgress() override
+    {
+        if (onReportEnd)
+            onReportEnd();
+    }
 
     Session state;
     TFTP FTP1;
@@ -114,6 +119,7 @@ public:
     bool shown = false;
     std::function<void()> onImportTurn;
     std::function<void()> onReportProgress;
+    std::function<void()> onReportEnd;
 
 private:
     std::string home_;
@@ -424,6 +430,122 @@ TEST_F(LogUpdateTest, CloseDuringTheReportStopsItAndNothingIsUploaded)
     EXPECT_TRUE(server->logins().empty());
     EXPECT_FALSE(window.state.busy());
 }
+
+// A close of the main window during the automatic upload of a remote log's report: while it sends a
+// file, or while it ends the download's connection before it logs on to the upload server. The server
+// receives the files whose name begins with "slow" at its throttle, so the close comes in the middle of
+// that file. The window and the update are gone once the close is due, as after the main window's
+// close; the event loop then runs on, so that anything left behind that still used them would be seen.
+struct UploadCloseCase {
+    const char *name;
+    const char *report;     // the automatic report; its page is <report>.htm
+    int closeInTransfer;    // the close comes during this transfer of the upload (1: the page); 0: in
+                            // the log-off that begins the upload
+    enum Page { Published, Partial, Whole } page;   // the server's page afterwards
+    bool slowFileBegun;     // the file after the page was begun (what arrived of it stays)
+};
+
+class LogUpdateCloseInUpload : public LogUpdateTest, public ::testing::WithParamInterface<UploadCloseCase> {};
+
+TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
+{
+    const UploadCloseCase &c = GetParam();
+    fs::create_directories(server->file("pub"));
+    const std::string serverPage = server->file(std::string("pub/") + c.report + ".htm");
+    writeFile(serverPage, "the published page");
+    writeFile(server->file("access.clog"), clogLines(3000));  // 3000 client hosts: a page of some 100 KB
+    const std::string image(300 * 1024, 'j');
+    writeFile(home.file("slow.jpg"), image);
+    writeFile(home.file("after.jpg"), "sent after the slow image");
+
+    auto w = std::make_unique<Window>(home.path());
+    auto updater = std::make_unique<LogUpdate>(*w, home.path());
+    TQueryRecord hosts;
+    hosts.Name = "Hits by Host";
+    hosts.FirstBreakDown = "Domain";
+    hosts.FirstMaxTable = 5000;
+    hosts.OutputGraph = 0;
+    w->queries.add(std::make_unique<TQueryObject>(hosts));
+    w->reports.setReports({{"Daily", {"Hits by Code"}}, {"slow", {"Hits by Host"}}});
+    w->output.ClearBeforeReport = false;  // the two files of an earlier run go with the page
+    w->output.FilesUsedLB.add(home.file("slow.jpg"));
+    w->output.FilesUsedLB.add(home.file("after.jpg"));
+
+    int transfers = 0;  // of the upload
+    bool inUpdate = false;
+    int due = 0;
+    bool dueInUpdate = false;
+    QObject::connect(&w->FTP1, &TFTP::OnStartTransfer, &w->state, [&] {
+        if (w->FTP1.remoteFile().rfind("pub/", 0) == 0 && ++transfers == c.closeInTransfer)
+            QTimer::singleShot(100, &w->state, [&] { w->state.requestClose(); });
+    });
+    // The first turn of the event loop after the report is the one of the log-off.
+    if (c.closeInTransfer == 0)
+        w->onReportEnd = [&] { QTimer::singleShot(0, &w->state, [&] { w->state.requestClose(); }); };
+    QObject::connect(&w->state, &Session::closeDue, [&] {
+        ++due;
+        dueInUpdate = inUpdate;
+    });
+    TLogRecord r = remoteLog();
+    r.AutoRunReport = true;
+    r.AutoReportName = c.report;
+    r.AutoUpload = true;
+    r.UploadServer = server->host();
+    r.UploadUserName = "writer";
+    r.UploadPassword = "writer-pw";
+    r.UploadDirectory = "pub/";
+    const TLogObject object(r);
+
+    inUpdate = true;
+    updater->UpdateLogClick(&object);
+    inUpdate = false;
+    EXPECT_FALSE(updater->running());
+    EXPECT_FALSE(w->state.busy());
+    EXPECT_EQ(due, 0);  // not before the update has unwound to the event loop
+    QCoreApplication::processEvents();
+    ASSERT_EQ(due, 1);
+    EXPECT_FALSE(dueInUpdate);
+    EXPECT_EQ(transfers, c.closeInTransfer);
+    std::vector<std::string> steps{"road Downloading", "report"};
+    if (c.closeInTransfer > 0)
+        steps.emplace_back("road Uploading");
+    EXPECT_EQ(w->events, steps);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors[0];
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+
+    // The window goes, as the main window's close ends the program; the event loop runs on.
+    const std::string localPage = readFile(home.file(std::string(c.report) + "/" + c.report + ".htm"));
+    updater.reset();
+    w.reset();
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    // An aborted upload leaves on the server what had arrived of its file: the published page is then
+    // replaced by the first part of the new one.
+    const std::string onServer = readFile(serverPage);
+    if (c.page == UploadCloseCase::Published) {
+        EXPECT_EQ(onServer, "the published page");
+    } else if (c.page == UploadCloseCase::Whole) {
+        EXPECT_EQ(onServer, localPage);
+    } else {
+        EXPECT_LT(onServer.size(), localPage.size());
+        EXPECT_EQ(localPage.compare(0, onServer.size(), onServer), 0) << "not the first part of the new page";
+    }
+    EXPECT_EQ(fs::exists(server->file("pub/slow.jpg")), c.slowFileBegun);
+    if (c.slowFileBegun) {
+        EXPECT_LT(fs::file_size(server->file("pub/slow.jpg")), image.size());
+    }
+    EXPECT_FALSE(fs::exists(server->file("pub/after.jpg")));
+}
+
+const UploadCloseCase kUploadCloses[] = {
+    {"DuringThePage", "slow", 1, UploadCloseCase::Partial, false},
+    {"DuringAFileAfterThePage", "Daily", 2, UploadCloseCase::Whole, true},
+    {"DuringTheLogOffBeforeIt", "Daily", 0, UploadCloseCase::Published, false},
+};
+INSTANTIATE_TEST_SUITE_P(Update, LogUpdateCloseInUpload, ::testing::ValuesIn(kUploadCloses),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LogUpdateTest, LocalFileThatGrewDuringTheImportIsKept)
 {
