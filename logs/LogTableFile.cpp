@@ -34,14 +34,16 @@ void removeStaleTemporary(const std::string &path) { removeWithCompanions(tempor
 
 bool createSchema(sqlite3 *db, std::string *error)
 {
-    std::string sql = "PRAGMA page_size = 16384; PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
+    // One transaction: each commit waits for the disk several times.
+    std::string sql = "PRAGMA page_size = 16384; PRAGMA journal_mode = DELETE; BEGIN;"
+                      "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
                       "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";"
-                      "PRAGMA journal_mode = DELETE;"
                       "CREATE TABLE log(";
     for (int i = 0; i < kFieldCount; ++i)
         sql += quoted(kLogFields[i].name) + " TEXT, ";
     sql += "_deleted INTEGER);"
-           "CREATE INDEX log_deleted ON log(_deleted) WHERE _deleted IS NOT NULL;";
+           "CREATE INDEX log_deleted ON log(_deleted) WHERE _deleted IS NOT NULL;"
+           "COMMIT;";
     char *err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         if (error)

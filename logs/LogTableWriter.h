@@ -29,6 +29,13 @@ namespace vantrel::table {
 
 // Records handed to the writer's thread at a time: whole statements of kRowsPerInsert rows.
 constexpr int kRowsPerBlock = 32 * kRowsPerInsert;
+// Appended records are committed in batches of this many (edits in batches of kBatchSize): a commit
+// waits for the disk several times, which costs as much as writing some tens of thousands of records.
+constexpr int kAppendBatch = 1 << 20;
+
+// The statement that appends `records` records, their 16 values bound in field order, record after
+// record.
+std::string appendStatement(int records);
 
 class AppendWriter {
 public:
@@ -60,10 +67,15 @@ public:
 private:
     // Appended records not yet handed to the engine: their stored bytes and where each value lies.
     struct Block {
-        std::vector<char> bytes;   // grows to the largest block seen, never shrinks
+        // Grows to the largest block seen, never shrinks; never empty, so that an empty value is bound
+        // as empty text, not as a null.
+        std::vector<char> bytes = std::vector<char>(size_t(kRowsPerBlock) * 128);
         size_t used = 0;
         uint32_t offset[kRowsPerBlock][kFieldCount];
         uint32_t length[kRowsPerBlock][kFieldCount];
+        // Bit f: the value of field f was copied, as it differs from the one kRowsPerInsert rows
+        // before (or has none before it in the block).
+        uint16_t copied[kRowsPerBlock];
         int rows = 0;
         int64_t lastRecNo = 0;
         void clear()
@@ -83,10 +95,21 @@ private:
     void waitFor(std::unique_lock<std::mutex> &lock, Awaited what);
     bool hasCome(Awaited what) const;
 
+    // Binds the values of row `row` of the block to row k of insertMany_, skipping the values that
+    // it holds already.
+    void bindMany(const Block &block, int row, int k);
+
     sqlite3 *db_;
     Statement insert_, insertMany_;
+    // The values bound to insertMany_, each in a place of its own that stays unchanged while it is
+    // bound: most fields repeat the value of the record 32 rows before (the same parameter in the
+    // statement before), and binding is dearer than comparing. kNotACopy: bound elsewhere.
+    static constexpr uint32_t kNotACopy = UINT32_MAX;
+    std::vector<char> bound_;
+    uint32_t boundLength_[kRowsPerInsert][kFieldCount];
     bool inBatch_ = false;
-    int batched_ = 0;           // writes since the batch began
+    int batched_ = 0;           // edits since the batch began
+    int batchedRows_ = 0;       // records appended since the batch began
     int64_t appended_ = 0;      // the number of the last record appended
     int64_t committed_ = 0;
     std::unique_ptr<Block> pending_ = std::make_unique<Block>();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,70 @@ INSTANTIATE_TEST_SUITE_P(GeneratedLog, ImportedRows,
                                            ImportCase{"OneStatementAndARest", 45},
                                            ImportCase{"ExactlyOneBlock", 1024},
                                            ImportCase{"BlocksAndARest", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Records made to a pattern: field f of record i holds kValues[(i / period + f) % 5], so that the same
+// field of neighbouring records (or of records a statement or a block apart) keeps its value, changes
+// its bytes but not its length, becomes a prefix of itself, or empty. flushAt: record numbers after
+// which the appended records are written on their own (a read), so that the next records start a new
+// block in the middle of a statement.
+struct PatternCase {
+    const char *name;
+    int records;
+    int period;
+    std::vector<int> flushAt;
+};
+
+class PatternedRows : public ::testing::TestWithParam<PatternCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(PatternedRows, EqualTheRecordByRecordAppends)
+{
+    static const std::string kValues[] = {"abc", "abd", "ab", "", "abcdefghij"};
+    const PatternCase &c = GetParam();
+    auto record = [&](int i) {
+        Record r;
+        for (int f = 0; f < kFieldCount; ++f)
+            r[size_t(f)] = kValues[(i / c.period + f) % 5];
+        return r;
+    };
+    const std::string blocks = dir.file("blocks.dbf"), reference = dir.file("reference.dbf");
+    ASSERT_TRUE(LogTable::create(blocks));
+    ASSERT_TRUE(LogTable::create(reference));
+    {
+        LogTable table;
+        table.openPath(blocks);
+        for (int i = 0; i < c.records; ++i) {
+            const int64_t recno = table.append(record(i));
+            if (std::find(c.flushAt.begin(), c.flushAt.end(), recno) != c.flushAt.end())
+                table.read(recno);
+        }
+        table.close();
+    }
+    {
+        LogTable table;
+        table.openPath(reference);
+        for (int i = 0; i < c.records; ++i)
+            table.read(table.append(record(i)));
+        table.close();
+    }
+    const std::vector<std::string> want = storedRows(reference);
+    const std::vector<std::string> got = storedRows(blocks);
+    ASSERT_EQ(want.size(), size_t(c.records));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "record " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PatternedRows,
+                         ::testing::Values(PatternCase{"ChangingEveryRecord", 2100, 1, {}},
+                                           PatternCase{"ChangingEveryStatement", 2100, 32, {}},
+                                           PatternCase{"ChangingOneRecordAfterAStatement", 2100, 33, {}},
+                                           PatternCase{"ChangingEveryBlock", 3100, 1024, {}},
+                                           PatternCase{"WrittenOnTheirOwnMidBlock", 3100, 32, {45, 1100, 1101, 2200}},
+                                           PatternCase{"AllAlike", 2100, 1 << 20, {70}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

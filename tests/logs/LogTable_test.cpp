@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "logs/LogTable.h"
+#include "logs/LogTableWriter.h"
 #include "LogTableTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -332,7 +333,7 @@ TEST_F(LogTableTest, AnInterruptedBatchLeavesASoundTable)
     table.openPath(path);
     EXPECT_EQ(integrity(path), "ok");
     EXPECT_GE(table.recCount(), 100);
-    EXPECT_EQ(table.recCount() % 65536, 100);   // whole batches only
+    EXPECT_EQ(table.recCount() % table::kAppendBatch, 100);   // whole batches only
     EXPECT_EQ(table.read(100)[fDomain], "committed");
     const int64_t before = table.recCount();
     EXPECT_EQ(table.append(makeRecord("next")), before + 1);
