@@ -34,7 +34,7 @@ void InitializeQuery(TQueryObject &query)
 {
     const TQueryRecord &r = query.Query;
     query.aGrid.reset();
-    query.aGrid = std::make_unique<QueryGrid>(r.FirstBreakDown, !r.SecondBreakDown.empty());
+    query.aGrid = newGridFor(r);
     // The table reads fields by name without regard to letter case.
     TQueryObject::RunFields run;
     run.first = fieldIndexOf(r.FirstBreakDown);
@@ -109,11 +109,22 @@ bool FailsQueryFilter(const TQueryRecord &q, const FieldSource &record)
     return !value;
 }
 
+std::unique_ptr<QueryGrid> newGridFor(const TQueryRecord &query)
+{
+    return std::make_unique<QueryGrid>(query.FirstBreakDown, !query.SecondBreakDown.empty());
+}
+
 void DoQuery(TQueryObject &query, const FieldSource &record, int64_t today)
 {
-    QueryGrid *grid = query.aGrid.get();
+    if (query.aGrid)
+        DoQuery(query, *query.aGrid, record, today);
+}
+
+void DoQuery(const TQueryObject &query, QueryGrid &into, const FieldSource &record, int64_t today)
+{
+    QueryGrid *grid = &into;
     const TQueryObject::RunFields &run = query.run;
-    if (!grid || !run.counts)
+    if (!run.counts)
         return;
     const TQueryRecord &q = query.Query;
     if (run.tests) {

@@ -4,6 +4,7 @@
 // translation between field names and field indexes.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "logs/FilterExpression.h"
 
 namespace vantrel {
+
+class QueryGrid;
 
 // The field index of an exact, case-sensitive field name; any other text (the empty one too) gives 1.
 int FieldNameToIndex(std::string_view name);
@@ -41,6 +44,11 @@ bool FailsQueryFilter(const TQueryRecord &query, const FieldSource &record);
 // Counts one record into the query's grid (nothing when the query has no grid). Field values are read
 // through record: the empty text is a null value.
 void DoQuery(TQueryObject &query, const FieldSource &record, int64_t today);
+// The same into another grid made for the query (by newGridFor), as a thread counting a part of the
+// records does; the query is only read.
+void DoQuery(const TQueryObject &query, QueryGrid &grid, const FieldSource &record, int64_t today);
+// An empty grid for the query, as InitializeQuery gives it.
+std::unique_ptr<QueryGrid> newGridFor(const TQueryRecord &query);
 
 // The fields DoQuery reads for this query (bit i for field i); valid after InitializeQuery.
 uint32_t fieldsUsedBy(const TQueryObject &query);

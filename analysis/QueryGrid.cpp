@@ -1,5 +1,6 @@
 #include "analysis/QueryGrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,11 @@ int64_t saturatingAdd(int64_t a, int64_t b)
     return r;
 }
 
+static int64_t within(__int128 v, int64_t low, int64_t high)
+{
+    return v < low ? low : v > high ? high : int64_t(v);
+}
+
 static std::string decimal(int64_t v)
 {
     char buf[24];
@@ -23,7 +29,37 @@ static std::string decimal(int64_t v)
     return std::string(buf, res.ptr);
 }
 
+static constexpr std::string_view kSubTotal = "SubTotal";
+
 static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) << 32) | uint32_t(pcol); }
+
+// ---- cells ----
+
+int64_t QueryGrid::Cell::value() const { return within(sum, low, high); }
+
+// Adding amount to what the cell gives: clamp(clamp(x + sum, low, high) + amount) is
+// clamp(x + sum + amount, clamp(low + amount), clamp(high + amount)).
+void QueryGrid::Cell::add(int64_t amount)
+{
+    sum += amount;
+    low = within(__int128(low) + amount, INT64_MIN, INT64_MAX);
+    high = within(__int128(high) + amount, INT64_MIN, INT64_MAX);
+    counted = true;
+}
+
+// The same for a later cell's whole run of amounts, bounded by its own bounds in place of the range's.
+void QueryGrid::Cell::addCell(const Cell &later)
+{
+    if (!later.counted)
+        return;
+    if (!counted) {
+        *this = later;
+        return;
+    }
+    sum += later.sum;
+    low = within(__int128(low) + later.sum, later.low, later.high);
+    high = within(__int128(high) + later.sum, later.low, later.high);
+}
 
 // ---- label index ----
 
@@ -69,8 +105,19 @@ void QueryGrid::LabelIndex::insert(int line, std::string_view value, uint64_t ha
     if (arena_.size() + value.size() > UINT32_MAX)
         throw std::length_error("QueryGrid: labels beyond 4 GiB");
     slots_[i] = Slot{tag, uint32_t(line + 1), uint32_t(arena_.size()), uint32_t(value.size())};
+    if (lines_.size() <= size_t(line))
+        lines_.resize(size_t(line) + 1, {0, 0});
+    lines_[size_t(line)] = {uint32_t(arena_.size()), uint32_t(value.size())};
     arena_.insert(arena_.end(), value.begin(), value.end());
     ++used_;
+}
+
+std::string_view QueryGrid::LabelIndex::text(int line) const
+{
+    if (line < 0 || size_t(line) >= lines_.size())
+        return {};
+    const auto [offset, size] = lines_[size_t(line)];
+    return std::string_view(arena_.data() + offset, size);
 }
 
 // A slot's position comes from its tag, so a grown table places the slots again without the labels.
@@ -95,12 +142,10 @@ void QueryGrid::LabelIndex::grow()
 QueryGrid::QueryGrid(std::string_view firstBreakDownName, bool hasSecondBreakDown)
     : dense_(!hasSecondBreakDown), firstName_(firstBreakDownName)
 {
-    labels_ = {std::string(), std::string()};
     rowOrder_ = {0, 1};
-    headers_ = {std::string()};
     colOrder_ = {0};
     if (dense_) {
-        headers_.emplace_back();
+        colLines_ = 2;
         colOrder_.push_back(1);
         denseCells_.resize(2);
     }
@@ -114,8 +159,24 @@ std::string_view QueryGrid::label(int row) const
         return {};
     if (row == 0)
         return firstName_;
-    return labels_[size_t(physicalRow(row))];
+    return rowText(physicalRow(row));
 }
+
+// A physical line's text: one set since, or "SubTotal" for the SubTotal line, or the value it was added with.
+std::string_view QueryGrid::lineText(const std::unordered_map<int, std::string> &set, const LabelIndex &index,
+                                     int line, int subLine)
+{
+    if (!set.empty()) {
+        const auto it = set.find(line);
+        if (it != set.end())
+            return it->second;
+    }
+    return line == subLine ? kSubTotal : index.text(line);
+}
+
+std::string_view QueryGrid::rowText(int prow) const { return lineText(rowTexts_, rowIndex_, prow, subRow_); }
+
+std::string_view QueryGrid::colText(int pcol) const { return lineText(colTexts_, colIndex_, pcol, subCol_); }
 
 std::string_view QueryGrid::header(int col) const
 {
@@ -123,7 +184,7 @@ std::string_view QueryGrid::header(int col) const
         return {};
     if (col == 0)
         return firstName_;
-    return headers_[size_t(physicalCol(col))];
+    return colText(physicalCol(col));
 }
 
 const QueryGrid::Cell *QueryGrid::cellAt(int pcol, int prow) const
@@ -158,7 +219,7 @@ std::optional<int64_t> QueryGrid::count(int col, int row) const
     const Cell *c = cellAt(pc, pr);
     if (!c || !c->counted)
         return std::nullopt;
-    return c->value;
+    return c->value();
 }
 
 std::string QueryGrid::cell(int col, int row) const
@@ -189,8 +250,7 @@ int QueryGrid::findOrAddRow(std::string_view value)
     const uint64_t h = foldedHash(value);
     int line = rowIndex_.find(value, h);
     if (line < 0) {
-        line = int(labels_.size());
-        labels_.emplace_back(value);
+        line = rowLines_++;
         rowOrder_.push_back(line);
         rowIndex_.insert(line, value, h);
         if (dense_)
@@ -212,8 +272,7 @@ int QueryGrid::findOrAddColumn(std::string_view value)
     const uint64_t h = foldedHash(value);
     int line = colIndex_.find(value, h);
     if (line < 0) {
-        line = int(headers_.size());
-        headers_.emplace_back(value);
+        line = colLines_++;
         colOrder_.push_back(line);
         colIndex_.insert(line, value, h);
     }
@@ -230,15 +289,59 @@ void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, b
     const int pr = row, pc = col;
     Cell *c = cellFor(pc, pr, true);
     if (!c->counted) {
-        c->counted = true;
-        c->value = amount;
+        c->add(amount);
         if (keepText && text != decimal(amount))
             keptText_[cellKey(pr, pc)] = std::string(text);
         return;
     }
-    c->value = saturatingAdd(c->value, amount);
+    c->add(amount);
     if (!keptText_.empty())
         keptText_.erase(cellKey(pr, pc));
+}
+
+void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, const Cell &cell, int col, int row)
+{
+    if (!cell.counted)
+        return;
+    Cell *c = cellFor(col, row, true);
+    if (!c->counted) {
+        *c = cell;
+        if (!later.keptText_.empty()) {
+            const auto it = later.keptText_.find(cellKey(laterRow, laterCol));
+            if (it != later.keptText_.end())
+                keptText_[cellKey(row, col)] = it->second;
+        }
+        return;
+    }
+    // Two records or more: the count's own text.
+    c->addCell(cell);
+    if (!keptText_.empty())
+        keptText_.erase(cellKey(row, col));
+}
+
+void QueryGrid::addGrid(const QueryGrid &later)
+{
+    if (frozen_ || later.frozen_)
+        throw std::logic_error("QueryGrid: a grid being finished added or added to");
+    if (dense_ != later.dense_)
+        throw std::logic_error("QueryGrid: grids of other break-downs added");
+    // Physical lines of later, in the order they were added, to lines of this grid (while counting,
+    // positions are physical lines).
+    std::vector<int> rowOf(size_t(later.rowLines_), -1);
+    for (int pr = 2; pr < later.rowLines_; ++pr)
+        rowOf[size_t(pr)] = findOrAddRow(later.rowText(pr));
+    if (dense_) {
+        for (size_t pr = 2; pr < later.denseCells_.size(); ++pr)
+            addCellFrom(later, 1, int(pr), later.denseCells_[pr], 1, rowOf[pr]);
+        return;
+    }
+    std::vector<int> colOf(size_t(later.colLines_), -1);
+    for (int pc = 1; pc < later.colLines_; ++pc)
+        colOf[size_t(pc)] = findOrAddColumn(later.colText(pc));
+    for (const auto &[key, cell] : later.sparseCells_) {
+        const int pr = int(key >> 32), pc = int(uint32_t(key));
+        addCellFrom(later, pc, pr, cell, colOf[size_t(pc)], rowOf[size_t(pr)]);
+    }
 }
 
 void QueryGrid::addHit(int col, int row) { addTo(col, row, 1, {}, false); }
@@ -272,31 +375,37 @@ void QueryGrid::addSubTotals()
 {
     if (finished_)
         return;
-    subRow_ = int(labels_.size());
-    labels_.emplace_back("SubTotal");
+    subRow_ = rowLines_++;
     rowOrder_.push_back(subRow_);
-    subCol_ = int(headers_.size());
-    headers_.emplace_back("SubTotal");
+    subCol_ = colLines_++;
     colOrder_.push_back(subCol_);
 
     // Row totals of the data rows (physical rows 2 .. subRow_ - 1), then the column totals over the
     // data rows; the SubTotal column's total is the sum of the row totals.
-    rowTotals_.assign(labels_.size(), std::nullopt);
-    colTotals_.assign(headers_.size(), 0);
+    rowTotals_.assign(size_t(rowLines_), std::nullopt);
+    colTotals_.assign(size_t(colLines_), 0);
     for (int pr = 2; pr < subRow_; ++pr)
         rowTotals_[size_t(pr)] = 0;
     auto take = [&](int pr, int pc, const Cell &c) {
         if (!c.counted || pr < 2 || pr >= subRow_)
             return;
-        rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], c.value);
-        colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], c.value);
+        const int64_t v = c.value();
+        rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], v);
+        colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], v);
     };
     if (dense_) {
         for (int pr = 2; pr < subRow_; ++pr)
             take(pr, 1, denseCells_[size_t(pr)]);
     } else {
-        for (const auto &[key, c] : sparseCells_)
-            take(int(key >> 32), int(uint32_t(key)), c);
+        // In the order of the lines, not of the hash table, so that totals that meet the limits of the
+        // range come out the same however the cells were stored.
+        std::vector<uint64_t> keys;
+        keys.reserve(sparseCells_.size());
+        for (const auto &entry : sparseCells_)
+            keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());
+        for (const uint64_t key : keys)
+            take(int(key >> 32), int(uint32_t(key)), sparseCells_.at(key));
     }
     int64_t grand = 0;
     for (int pr = 2; pr < subRow_; ++pr)
@@ -310,7 +419,7 @@ void QueryGrid::setLabel(int row, std::string text)
     if (row == 0)
         firstName_ = std::move(text);
     else
-        labels_.at(size_t(physicalRow(row))) = std::move(text);
+        rowTexts_[rowOrder_.at(size_t(row))] = std::move(text);
 }
 
 void QueryGrid::setHeader(int col, std::string text)
@@ -318,7 +427,7 @@ void QueryGrid::setHeader(int col, std::string text)
     if (col == 0)
         firstName_ = std::move(text);
     else
-        headers_.at(size_t(physicalCol(col))) = std::move(text);
+        colTexts_[colOrder_.at(size_t(col))] = std::move(text);
 }
 
 } // namespace vantrel

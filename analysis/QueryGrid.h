@@ -84,6 +84,12 @@ public:
     void addHit(int col, int row);
     // A byte count into a cell; text is the Bytes value it was read from.
     void addBytes(int col, int row, int64_t bytes, std::string_view text);
+    // Adds what later counted, as if its records had been counted into this grid after this grid's own:
+    // its rows and columns not here yet are added in their order, and every cell ends as it would have
+    // (the same count, the limits of the range met at the same points, a kept Bytes text only where
+    // the cell holds one record). Both grids count, neither is being finished, and both have the same
+    // break-downs (std::logic_error otherwise). Into a new grid it makes a copy.
+    void addGrid(const QueryGrid &later);
 
     // ---- finishing (used by FinishQueryGrid) ----
     // Moves rows [lo, lo + n) to the order given: newOrder[k] is the current position of the row that
@@ -97,9 +103,17 @@ public:
     void setHeader(int col, std::string text);
 
 private:
+    // A cell keeps how it changes what it is added to: the exact sum of its amounts, and the bounds at
+    // which adding them one by one stopped at the limits of the 64-bit range. Its count is the sum put
+    // within the bounds; the count of a later cell added to it follows in the same way, so that counts
+    // made apart and then added are the counts made in one go.
     struct Cell {
-        int64_t value = 0;
+        __int128 sum = 0;
+        int64_t low = INT64_MIN, high = INT64_MAX;
         bool counted = false;
+        int64_t value() const;
+        void add(int64_t amount);
+        void addCell(const Cell &later);
     };
     // Open-addressing index of labels by their folded text. Each slot holds the hash's upper half,
     // the line and where the label's bytes lie in the index's own arena, so that a look-up touches
@@ -108,6 +122,9 @@ private:
     public:
         int find(std::string_view value, uint64_t hash) const;
         void insert(int line, std::string_view value, uint64_t hash);
+        // The value a line was inserted with; empty for a line never inserted. Valid until the next
+        // insert.
+        std::string_view text(int line) const;
 
     private:
         struct Slot {
@@ -119,22 +136,30 @@ private:
         void grow();
         std::vector<Slot> slots_;
         std::vector<char> arena_;
+        std::vector<std::pair<uint32_t, uint32_t>> lines_;   // by line: offset and size in the arena
         size_t used_ = 0;
     };
     static uint64_t foldedHash(std::string_view value);
 
     int physicalRow(int row) const { return rowOrder_[size_t(row)]; }
     int physicalCol(int col) const { return colOrder_[size_t(col)]; }
+    static std::string_view lineText(const std::unordered_map<int, std::string> &set, const LabelIndex &index,
+                                     int line, int subLine);
+    std::string_view rowText(int prow) const;
+    std::string_view colText(int pcol) const;
     Cell *cellFor(int pcol, int prow, bool create);
     const Cell *cellAt(int pcol, int prow) const;
     void addTo(int col, int row, int64_t amount, std::string_view text, bool keepText);
+    void addCellFrom(const QueryGrid &later, int laterCol, int laterRow, const Cell &cell, int col, int row);
 
     bool dense_;
     bool finished_ = false;
     bool frozen_ = false;                // finishing has begun: no more counts
     std::string firstName_;
-    std::vector<std::string> labels_;    // by physical row; [0] unused, [1] the empty label
-    std::vector<std::string> headers_;   // by physical column; [0] unused
+    // Physical rows and columns: row 0 unused, row 1 the empty label, data rows from 2; column 0
+    // unused. A line's text is the value it was added with (in its index), or one set since.
+    int rowLines_ = 2, colLines_ = 1;
+    std::unordered_map<int, std::string> rowTexts_, colTexts_;   // texts set by line
     std::vector<int> rowOrder_;          // position -> physical row
     std::vector<int> colOrder_;          // position -> physical column
     LabelIndex rowIndex_, colIndex_;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/Paths.h"
@@ -504,6 +505,11 @@ LogTable::Scanner::Scanner(std::unique_ptr<State> state) : state_(std::move(stat
 LogTable::Scanner::Scanner(Scanner &&) noexcept = default;
 LogTable::Scanner::~Scanner() = default;
 
+static TableError changedUnderScan()
+{
+    return TableError("The log table was changed while it was being read; the reading was stopped.");
+}
+
 bool LogTable::Scanner::next()
 {
     State &s = *state_;
@@ -511,7 +517,7 @@ bool LogTable::Scanner::next()
         return false;
     if (s.impl->changes != s.changes) {
         finish();
-        throw TableError("The log table was changed while it was being read; the reading was stopped.");
+        throw changedUnderScan();
     }
     return s.readAhead ? nextReadAhead() : nextPlain();
 }
@@ -563,18 +569,11 @@ bool LogTable::Scanner::nextReadAhead()
         if (!s.block->error.empty()) {
             const std::string error = s.block->error;
             finish();
-            throw TableError("Cannot read the log table: " + error);
+            throw TableError(table::readFailure(error));
         }
     }
-    const table::ReadAheadBlock &b = *s.block;
-    const size_t base = s.inBlock * size_t(s.maskFields);
-    for (int i = 0; i < kFieldCount; ++i) {
-        const int col = s.columnOf[i];
-        if (col >= 0)
-            fields_[i] = std::string_view(b.bytes.data() + b.offset[base + size_t(col - 1)],
-                                          b.length[base + size_t(col - 1)]);
-    }
-    recno_ = s.last = b.recnos[s.inBlock++];
+    s.block->recordFields(s.inBlock, s.maskFields, s.columnOf, fields_);
+    recno_ = s.last = s.block->recnos[s.inBlock++];
     return true;
 }
 
@@ -610,6 +609,55 @@ LogTable::Scanner LogTable::scan(uint32_t fieldMask) const
     }
     state->preparePlain();
     return Scanner(std::move(state));
+}
+
+// ---- scans split into ranges ----
+
+LogTable::RangeScan::RangeScan(RangeScan &&) noexcept = default;
+LogTable::RangeScan::~RangeScan() = default;
+
+int64_t LogTable::RangeScan::rangeSize(int i) const
+{
+    const RecordBits &visible = source_->visible;
+    return visible.rank(bounds_[size_t(i) + 1] - 1) - visible.rank(bounds_[size_t(i)] - 1);
+}
+
+std::unique_ptr<table::RangeReader> LogTable::RangeScan::reader(int i) const
+{
+    return std::make_unique<table::RangeReader>(source_, bounds_[size_t(i)], bounds_[size_t(i) + 1]);
+}
+
+void LogTable::RangeScan::check() const
+{
+    if (impl_->changes != changes_)
+        throw changedUnderScan();
+}
+
+LogTable::RangeScan LogTable::scanRanges(uint32_t fieldMask, int parts) const
+{
+    RangeScan ranges;
+    ranges.impl_ = d.get();
+    ranges.changes_ = d->changes;
+    const RecordBits &visible = d->visible.visible();
+    if (!d->db || d->path.empty() || visible.count() == 0 || parts < 1)
+        return ranges;
+    // The readers read the file: everything appended so far must be in it.
+    d->commit();
+    auto source = std::make_shared<table::RangeSource>();
+    source->path = d->path;
+    source->sql = "SELECT rowid";
+    source->fieldsPerRecord = table::maskColumns(fieldMask, source->sql, source->columnOf);
+    source->sql += " FROM log WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
+    source->visible = visible;
+    // Range k begins at the visible record numbered k * count / parts (0-based).
+    const int64_t count = visible.count();
+    const int64_t n = std::min<int64_t>(parts, count);
+    ranges.bounds_.push_back(1);
+    for (int64_t k = 1; k < n; ++k)
+        ranges.bounds_.push_back(visible.select(k * count / n) + 1);
+    ranges.bounds_.push_back(d->recCount + 1);
+    ranges.source_ = std::move(source);
+    return ranges;
 }
 
 void LogTable::rewriteField0(int64_t recno, std::string_view value, Scanner *ownScan)

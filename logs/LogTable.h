@@ -25,8 +25,15 @@
 
 namespace vantrel {
 
+namespace table {
+class RangeReader;
+struct RangeSource;
+} // namespace table
+
 class LogTable {
 public:
+    struct Impl;
+
     LogTable();
     ~LogTable();
     LogTable(const LogTable &) = delete;
@@ -143,6 +150,36 @@ public:
     // A scan of the visible records in record order, reading the fields whose bits are set in mask.
     Scanner scan(uint32_t fieldMask = 0xFFFFu) const;
 
+    // A scan of the visible records split into contiguous ranges of record numbers, in record order and
+    // with about as many visible records each, for reading on several threads at once: each range is
+    // read by a reader of its own on a read-only connection of its own, and sees the records as they
+    // were when the scan began. The readers never look at the table object; its owner calls check()
+    // on its own thread while they run, and after they have ended.
+    class RangeScan {
+    public:
+        RangeScan(RangeScan &&) noexcept;
+        ~RangeScan();
+        int rangeCount() const { return bounds_.empty() ? 0 : int(bounds_.size()) - 1; }
+        // Visible records in range i.
+        int64_t rangeSize(int i) const;
+        // A reader of range i, for one thread (any thread).
+        std::unique_ptr<table::RangeReader> reader(int i) const;
+        // Throws TableError when the table was changed by anyone since the scan began, as a Scanner's
+        // step does.
+        void check() const;
+
+    private:
+        friend class LogTable;
+        RangeScan() = default;
+        const Impl *impl_ = nullptr;
+        uint64_t changes_ = 0;
+        std::shared_ptr<const table::RangeSource> source_;
+        std::vector<int64_t> bounds_;   // range i is [bounds_[i], bounds_[i + 1])
+    };
+    // At most parts ranges (none on a closed table or one without visible records), reading the fields
+    // of mask. What was appended so far is committed first.
+    RangeScan scanRanges(uint32_t fieldMask, int parts) const;
+
     // ---- the bound view ----
     enum class Change { Reset, Appended, Changed };
     using Listener = std::function<void(Change, int64_t recno)>;
@@ -153,8 +190,6 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
-
-    struct Impl;
 
 private:
     std::unique_ptr<Impl> d;

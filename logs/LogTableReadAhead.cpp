@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "logs/LogTableSql.h"
 
 namespace vantrel::table {
@@ -15,6 +16,88 @@ constexpr int kReadAheadDepth = 8;          // blocks in flight
 // Up to four readers, leaving half of the processors to the one that counts and to the GUI.
 int readerCount() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)); }
 } // namespace
+
+void ReadAheadBlock::recordFields(size_t i, int fieldsPerRecord, const int *columnOf, std::string_view *fields) const
+{
+    const size_t base = i * size_t(fieldsPerRecord);
+    for (int f = 0; f < kFieldCount; ++f) {
+        const int col = columnOf[f];
+        if (col >= 0)
+            fields[f] = std::string_view(bytes.data() + offset[base + size_t(col - 1)], length[base + size_t(col - 1)]);
+    }
+}
+
+std::string readFailure(const std::string &error) { return "Cannot read the log table: " + error; }
+
+// ---- one connection ----
+
+ReadConnection::ReadConnection(const std::string &path, const std::string &sql)
+{
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        return;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
+        error_ = sqlite3_errmsg(db_);
+}
+
+ReadConnection::~ReadConnection()
+{
+    sqlite3_finalize(stmt_);
+    sqlite3_close_v2(db_);
+}
+
+bool ReadConnection::begin(int64_t first, int64_t end, const RecordBits &visible)
+{
+    if (!error_.empty() || visible.rank(end - 1) <= visible.rank(first - 1))
+        return false;
+    sqlite3_bind_int64(stmt_, 1, first);
+    sqlite3_bind_int64(stmt_, 2, end);
+    return true;
+}
+
+bool ReadConnection::step(const RecordBits &visible, int64_t &recno)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        recno = sqlite3_column_int64(stmt_, 0);
+        if (recno >= 1 && recno <= visible.size() && visible.test(recno - 1))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+std::string_view ReadConnection::value(int column) const { return columnText(stmt_, column); }
+
+void ReadConnection::end() { sqlite3_reset(stmt_); }
+
+void ReadConnection::read(int64_t first, int64_t end, const RecordBits &visible, int fieldsPerRecord,
+                          ReadAheadBlock &out)
+{
+    out.recnos.clear();
+    out.bytes.clear();
+    out.offset.clear();
+    out.length.clear();
+    if (begin(first, end, visible)) {
+        for (int64_t recno; step(visible, recno);) {
+            out.recnos.push_back(recno);
+            for (int f = 0; f < fieldsPerRecord; ++f) {
+                const std::string_view v = value(f + 1);
+                out.offset.push_back(uint32_t(out.bytes.size()));
+                out.length.push_back(uint32_t(v.size()));
+                out.bytes.append(v);
+            }
+        }
+        this->end();
+    }
+    out.error = error_;
+}
+
+// ---- read ahead in order ----
 
 ReadAhead::ReadAhead(const std::string &path, std::string sql, int fieldsPerRecord, RecordBits visible,
                      int64_t recCount)
@@ -59,17 +142,7 @@ const ReadAheadBlock *ReadAhead::next()
 
 void ReadAhead::work(int thread)
 {
-    sqlite3 *db = nullptr;
-    std::string error;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        error = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_stmt *stmt = nullptr;
-    if (error.empty()) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
-        if (sqlite3_prepare_v2(db, sql_.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            error = sqlite3_errmsg(db);
-    }
+    ReadConnection connection(path_, sql_);
     for (int64_t b = thread; b < blocks_; b += threadCount_) {
         Slot &slot = slots_[size_t(b % kReadAheadDepth)];
         {
@@ -80,41 +153,55 @@ void ReadAhead::work(int thread)
             slot.block = b;
             slot.ready = false;
         }
-        ReadAheadBlock &out = slot.data;
-        out.recnos.clear();
-        out.bytes.clear();
-        out.offset.clear();
-        out.length.clear();
-        out.error = error;
-        const int64_t first = b * kReadAheadBlock + 1, end = first + kReadAheadBlock;
-        if (error.empty() && visible_.rank(end - 1) > visible_.rank(first - 1)) {
-            sqlite3_bind_int64(stmt, 1, first);
-            sqlite3_bind_int64(stmt, 2, end);
-            int rc;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                const int64_t recno = sqlite3_column_int64(stmt, 0);
-                if (recno < 1 || recno > visible_.size() || !visible_.test(recno - 1))
-                    continue;
-                out.recnos.push_back(recno);
-                for (int f = 0; f < fields_; ++f) {
-                    std::string_view v = columnText(stmt, f + 1);
-                    out.offset.push_back(uint32_t(out.bytes.size()));
-                    out.length.push_back(uint32_t(v.size()));
-                    out.bytes.append(v);
-                }
-            }
-            if (rc != SQLITE_DONE)
-                out.error = error = sqlite3_errmsg(db);
-            sqlite3_reset(stmt);
-        }
+        const int64_t first = b * kReadAheadBlock + 1;
+        connection.read(first, first + kReadAheadBlock, visible_, fields_, slot.data);
         {
             std::lock_guard lock(mutex_);
             slot.ready = true;
         }
         changed_.notify_all();
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
+}
+
+// ---- one range for one thread ----
+
+RangeReader::RangeReader(std::shared_ptr<const RangeSource> source, int64_t first, int64_t end)
+    : source_(std::move(source)), nextFirst_(first), end_(end)
+{
+}
+
+RangeReader::~RangeReader() = default;
+
+bool RangeReader::next()
+{
+    while (true) {
+        if (inBlock_) {
+            if (connection_->step(source_->visible, recno_)) {
+                for (int f = 0; f < kFieldCount; ++f)
+                    if (source_->columnOf[f] >= 0)
+                        fields_[f] = connection_->value(source_->columnOf[f]);
+                return true;
+            }
+            connection_->end();
+            inBlock_ = false;
+        }
+        if (connection_ && !connection_->error().empty()) {
+            const std::string error = connection_->error();
+            connection_.reset();
+            nextFirst_ = end_;
+            throw TableError(readFailure(error));
+        }
+        if (nextFirst_ >= end_) {
+            for (auto &f : fields_)
+                f = {};
+            return false;
+        }
+        if (!connection_)
+            connection_ = std::make_unique<ReadConnection>(source_->path, source_->sql);
+        const int64_t first = nextFirst_;
+        nextFirst_ = std::min(end_, first + kReadAheadBlock);
+        inBlock_ = connection_->begin(first, nextFirst_, source_->visible);
+    }
 }
 
 } // namespace vantrel::table

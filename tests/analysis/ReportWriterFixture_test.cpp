@@ -11,6 +11,7 @@
 
 #include <QImageReader>
 
+#include "analysis/ReportPass.h"
 #include "analysis/ReportWriter.h"
 #include "base/Clock.h"
 #include "analysis/fixtures/report/EightQueryReport.h"
@@ -22,7 +23,20 @@
 namespace vantrel {
 namespace {
 
-TEST(EightQueryReport, PageByteForByteAndImageSizes)
+// The pass counting on the calling thread alone, and on four threads (the small table split as a large
+// one is): the same page.
+struct Counting {
+    const char *name;
+    int threads;
+};
+
+class EightQueryReport : public testing::TestWithParam<Counting> {
+protected:
+    void SetUp() override { ReportPass::setDefaultThreads(GetParam().threads, 0); }
+    void TearDown() override { ReportPass::setDefaultThreads(0); }
+};
+
+TEST_P(EightQueryReport, PageByteForByteAndImageSizes)
 {
     if (!test::ensureGuiApplication())
         GTEST_SKIP() << "another test made a non-GUI application object";
@@ -81,6 +95,9 @@ TEST(EightQueryReport, PageByteForByteAndImageSizes)
                   out + "Commands.jpg", out + "Directories_by_Status.jpg", out + "Weekly_Hits_by_Status.jpg",
                   out + "Weekly_Hits_by_Statusb.jpg", out + "Weekly_Hits_by_Statusb.htm"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Passes, EightQueryReport, testing::Values(Counting{"OneThread", 1}, Counting{"FourThreads", 4}),
+                         [](const testing::TestParamInfo<Counting> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace vantrel

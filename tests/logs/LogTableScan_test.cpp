@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 #include "LogTableTestSupport.h"
 #include "logs/LogTable.h"
+#include "logs/LogTableReadAhead.h"
 #include "support/TestSupport.h"
 
 using namespace vantrel;
@@ -138,6 +141,103 @@ TEST_P(OwnWritesDuringAScan, GoOnWithTheNextRecord)
 
 INSTANTIATE_TEST_SUITE_P(Reading, OwnWritesDuringAScan, testing::Bool(),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "FastReading" : "Plain"; });
+
+class ChangedUnderARangeScan : public ScanTest, public testing::WithParamInterface<ChangeCase> {};
+
+// The readers of a split scan never look at the table; its owner's check fails once anyone changed it.
+TEST_P(ChangedUnderARangeScan, TheOwnersCheckFails)
+{
+    const LogTable::RangeScan ranges = table.scanRanges(1u << fDomain, 3);
+    ASSERT_EQ(ranges.rangeCount(), 3);
+    EXPECT_NO_THROW(ranges.check());
+    GetParam().change(table, dir.path());
+    try {
+        ranges.check();
+        FAIL() << "the check passed";
+    } catch (const TableError &e) {
+        EXPECT_NE(std::string(e.what()).find("changed while it was being read"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedUnderARangeScan, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<ChangeCase> &i) { return std::string(i.param.name); });
+
+struct SplitCase {
+    const char *name;
+    int parts;
+    const char *filter;
+};
+
+class SplitScan : public ScanTest, public testing::WithParamInterface<SplitCase> {};
+
+// The ranges, read on threads of their own, hold every visible record once, in record order, with the
+// values a scan reads; their sizes add up to the visible count.
+TEST_P(SplitScan, RangesHoldTheVisibleRecordsInOrder)
+{
+    for (int64_t r = 3; r <= kRecords; r += 1000)
+        table.markDeleted(r);
+    table.append(makeRecord("appended"));   // not committed yet: the split commits it
+    table.setFilter(GetParam().filter);
+    std::vector<std::pair<int64_t, std::string>> expected;
+    for (auto s = table.scan(1u << fDomain); s.next();)
+        expected.emplace_back(s.recNo(), std::string(s.field(fDomain)));
+
+    const LogTable::RangeScan ranges = table.scanRanges((1u << fDomain) | (1u << fCode), GetParam().parts);
+    const int n = ranges.rangeCount();
+    EXPECT_EQ(n, std::min<int64_t>(GetParam().parts, table.count()));
+    std::vector<std::vector<std::pair<int64_t, std::string>>> read(static_cast<size_t>(n));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            const auto reader = ranges.reader(i);
+            while (reader->next()) {
+                read[size_t(i)].emplace_back(reader->recNo(), std::string(reader->field(fDomain)));
+                if (reader->field(fCode) != "200" || !reader->field(fUser).empty())
+                    read[size_t(i)].emplace_back(-1, "unexpected fields");
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    std::vector<std::pair<int64_t, std::string>> all;
+    int64_t sizes = 0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(int64_t(read[size_t(i)].size()), ranges.rangeSize(i)) << "range " << i;
+        sizes += ranges.rangeSize(i);
+        all.insert(all.end(), read[size_t(i)].begin(), read[size_t(i)].end());
+    }
+    EXPECT_EQ(sizes, table.count());
+    EXPECT_EQ(all, expected);
+    EXPECT_NO_THROW(ranges.check());
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SplitScan, testing::Values(
+    SplitCase{"OneRange", 1, ""},
+    SplitCase{"SevenRanges", 7, ""},
+    SplitCase{"UnderAFilter", 5, "Domain = \"h7\" .or. Domain == \"appended\""},
+    SplitCase{"MoreRangesThanRecords", 40, "Domain == \"h1\" .or. Domain == \"h59999\""},
+    SplitCase{"NoVisibleRecord", 4, "Domain == \"none\""}),
+    [](const testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ScanTest, AClosedTableHasNoRanges)
+{
+    table.close();
+    EXPECT_EQ(table.scanRanges(1u << fDomain, 4).rangeCount(), 0);
+}
+
+TEST_F(ScanTest, ARangeWhoseFileIsGoneFailsToRead)
+{
+    const LogTable::RangeScan ranges = table.scanRanges(1u << fDomain, 2);
+    ASSERT_EQ(ranges.rangeCount(), 2);
+    std::filesystem::remove(path);
+    const auto reader = ranges.reader(1);
+    try {
+        reader->next();
+        FAIL() << "the range was read";
+    } catch (const TableError &e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot read the log table"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(reader->next());
+}
 
 TEST_F(ScanTest, AWriteNamingAScanOfAnotherTableIsRefused)
 {
