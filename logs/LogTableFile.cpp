@@ -213,7 +213,7 @@ OpenedFile openTableFile(const std::string &path)
                              "), so it was changed by another program.");
         }
     }
-    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384",
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -2048",
                  nullptr, nullptr, nullptr);
     return {db, count};
 }
