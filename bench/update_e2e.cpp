@@ -18,14 +18,13 @@
 // is checked: the table's records, the server's copy gone, the uploaded page and images equal to the
 // written ones, no message shown.
 //
-// On the development machine (Release, offscreen, 1,000,000 lines, load average 1-3): download
-// 0.23 s, import 1.09-1.17 s, scan 0.23-0.26 s (eight counting threads), finishing 0.14-0.17 s, page
-// 0.03 s, upload 0.03 s, whole 1.76-1.90 s; longest pause 54-55 ms (in the finishing); peak memory
-// 105-109 MiB (76 MiB after the first quarter; the difference is the counting threads' grids, which
-// grow with the distinct values of the log, and the readers' page caches). Under a load average of 20
-// and more the creation of the new table and the import's commits (their fdatasync) can pause the loop
-// for over 100 ms, and an upload now and then waits a whole second between the server's passive-mode
-// reply and the client's STOR.
+// On the development machine (Release, offscreen, 1,000,000 lines, load average 2-4): download
+// 0.16-0.24 s, import 0.88-1.15 s, scan 0.21-0.25 s (eight counting threads), finishing 0.12-0.16 s,
+// page 0.02-0.03 s, upload 0.03 s, whole 1.48-1.93 s; longest pause 37-49 ms; peak memory 97.5-99.8 MiB
+// (77 MiB after the first quarter, 107 MiB for 2,000,000 lines: the counting threads' grids grow with
+// the distinct values of the log). Under a load average of 20 and more the creation of the new table
+// and the import's commits (their fdatasync) can pause the loop for over 100 ms, and an upload now and
+// then waits a whole second between the server's passive-mode reply and the client's STOR.
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>

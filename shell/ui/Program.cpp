@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFont>
 #include <QMetaObject>
+#include <malloc.h>
+
 #include <iterator>
 #include <utility>
 
@@ -25,6 +27,22 @@
 #include "shell/ui/MessageBoxSink.h"
 
 namespace vantrel {
+
+namespace {
+
+// The report pass counts on several threads, each into grids of its own. glibc gives every thread that
+// allocates an arena of its own, which keeps what it freed; a few shared arenas keep the program's peak
+// memory some tens of MiB lower at no measurable cost to the pass. Set before any thread starts.
+int &withFewArenas(int &argc)
+{
+    mallopt(M_ARENA_MAX, 4);
+    return argc;
+}
+
+} // namespace
+
+VantrelApplication::VantrelApplication(int &argc, char **argv) : QApplication(withFewArenas(argc), argv) {}
+
 bool VantrelApplication::notify(QObject *receiver, QEvent *event)
 {
     bool result = false;

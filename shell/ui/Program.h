@@ -55,7 +55,7 @@ private:
 // into the event loop (it is shown as any handler's failure is).
 class VantrelApplication final : public QApplication {
 public:
-    using QApplication::QApplication;
+    VantrelApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
