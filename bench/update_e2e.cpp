@@ -18,13 +18,13 @@
 // is checked: the table's records, the server's copy gone, the uploaded page and images equal to the
 // written ones, no message shown.
 //
-// On the development machine (Release, offscreen, 1,000,000 lines, load average 2-4): download
-// 0.16-0.24 s, import 0.88-1.15 s, scan 0.21-0.25 s (eight counting threads), finishing 0.12-0.16 s,
-// page 0.02-0.03 s, upload 0.03 s, whole 1.48-1.93 s; longest pause 37-49 ms; peak memory 97.5-99.8 MiB
-// (77 MiB after the first quarter, 107 MiB for 2,000,000 lines: the counting threads' grids grow with
-// the distinct values of the log). Under a load average of 20 and more the creation of the new table
-// and the import's commits (their fdatasync) can pause the loop for over 100 ms, and an upload now and
-// then waits a whole second between the server's passive-mode reply and the client's STOR.
+// On the development machine (Release, offscreen, 1,000,000 lines, load average 4-9): download
+// 0.16-0.19 s, import 0.82-0.93 s, scan 0.20 s (eight counting threads), finishing 0.12-0.14 s, page
+// 0.02-0.03 s, upload 0.03 s, whole 1.40-1.55 s; longest pause 45-49 ms; peak memory 97-102 MiB (77 MiB
+// after the first quarter, 107 MiB for 2,000,000 lines: the counting threads' grids grow with the
+// distinct values of the log). Under a load average of 20 and more the creation of the new table and
+// the import's commits (their fdatasync) can pause the loop for over 100 ms, and an upload now and then
+// waits a whole second between the server's passive-mode reply and the client's STOR.
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>

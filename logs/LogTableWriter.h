@@ -29,11 +29,11 @@ namespace vantrel::table {
 
 // Records handed to the writer's thread at a time: whole statements of kRowsPerInsert rows.
 constexpr int kRowsPerBlock = 32 * kRowsPerInsert;
-// Appended records are committed in batches of this many, as edits are. A larger batch saves commits
-// on a busy disk, but the last commit of an import runs on the caller's thread and waits for the disk
-// to take every page written since the commit before: with a batch of 2^20 records that pauses the
-// window for over 100 ms at the end of a 1M-line import.
-constexpr int kAppendBatch = kBatchSize;
+// Appended records are committed in batches of this many (edits in batches of kBatchSize): a commit
+// waits for the disk several times, which costs as much as writing some tens of thousands of records.
+// The last commit of an import runs on the caller's thread and waits for the disk to take every page
+// written since the commit before, so a batch much larger than this pauses the window at its end.
+constexpr int kAppendBatch = 1 << 18;
 
 // The statement that appends `records` records, their 16 values bound in field order, record after
 // record.
