@@ -35,30 +35,85 @@ static uint64_t cellKey(int prow, int pcol) { return (uint64_t(uint32_t(prow)) <
 
 // ---- cells ----
 
-int64_t QueryGrid::Cell::value() const { return within(sum, low, high); }
+int64_t QueryGrid::WideCell::value() const { return within(sum, low, high); }
 
 // Adding amount to what the cell gives: clamp(clamp(x + sum, low, high) + amount) is
 // clamp(x + sum + amount, clamp(low + amount), clamp(high + amount)).
-void QueryGrid::Cell::add(int64_t amount)
+void QueryGrid::WideCell::add(int64_t amount)
 {
     sum += amount;
     low = within(__int128(low) + amount, INT64_MIN, INT64_MAX);
     high = within(__int128(high) + amount, INT64_MIN, INT64_MAX);
-    counted = true;
 }
 
 // The same for a later cell's whole run of amounts, bounded by its own bounds in place of the range's.
-void QueryGrid::Cell::addCell(const Cell &later)
+void QueryGrid::WideCell::addCell(const WideCell &later)
 {
-    if (!later.counted)
-        return;
-    if (!counted) {
-        *this = later;
-        return;
-    }
     sum += later.sum;
     low = within(__int128(low) + later.sum, later.low, later.high);
     high = within(__int128(high) + later.sum, later.low, later.high);
+}
+
+// Stopping at the limits after a, then after b, is stopping once after a + b when neither is of the
+// other sign and a + b fits.
+static bool plainSum(int64_t a, int64_t b, int64_t &sum)
+{
+    if (a != 0 && b != 0 && (a < 0) != (b < 0))
+        return false;
+    return !__builtin_add_overflow(a, b, &sum);
+}
+
+QueryGrid::WideCell QueryGrid::wideOf(const Cell &c) const
+{
+    return c.wide >= 0 ? wideCells_[size_t(c.wide)] : WideCell{c.sum, INT64_MIN, INT64_MAX};
+}
+
+int64_t QueryGrid::valueOf(const Cell &c) const { return c.wide >= 0 ? wideCells_[size_t(c.wide)].value() : c.sum; }
+
+void QueryGrid::keepWide(Cell &c, const WideCell &w)
+{
+    if (c.wide >= 0) {
+        wideCells_[size_t(c.wide)] = w;
+        return;
+    }
+    if (wideCells_.size() >= size_t(INT32_MAX))
+        throw std::length_error("QueryGrid: too many cells at the limits");
+    c.wide = int32_t(wideCells_.size());
+    wideCells_.push_back(w);
+}
+
+void QueryGrid::addAmount(Cell &c, int64_t amount)
+{
+    int64_t sum;
+    if (!c.counted) {
+        c.sum = amount;
+        c.counted = true;
+    } else if (c.wide < 0 && plainSum(c.sum, amount, sum)) {
+        c.sum = sum;
+    } else {
+        WideCell w = wideOf(c);
+        w.add(amount);
+        keepWide(c, w);
+    }
+}
+
+void QueryGrid::addCellOf(Cell &c, const QueryGrid &later, const Cell &laterCell)
+{
+    if (!laterCell.counted)
+        return;
+    int64_t sum;
+    if (!c.counted) {
+        c.counted = true;
+        c.sum = laterCell.sum;
+        if (laterCell.wide >= 0)
+            keepWide(c, later.wideCells_[size_t(laterCell.wide)]);
+    } else if (c.wide < 0 && laterCell.wide < 0 && plainSum(c.sum, laterCell.sum, sum)) {
+        c.sum = sum;
+    } else {
+        WideCell w = wideOf(c);
+        w.addCell(later.wideOf(laterCell));
+        keepWide(c, w);
+    }
 }
 
 // ---- label index ----
@@ -88,7 +143,7 @@ int QueryGrid::LabelIndex::find(std::string_view value, uint64_t hash) const
         const Slot &slot = slots_[i];
         if (slot.line == 0)
             return -1;
-        if (slot.tag == tag && equalsFolded(std::string_view(arena_.data() + slot.offset, slot.size), value))
+        if (slot.tag == tag && equalsFolded(text(int(slot.line) - 1), value))
             return int(slot.line) - 1;
     }
 }
@@ -104,7 +159,7 @@ void QueryGrid::LabelIndex::insert(int line, std::string_view value, uint64_t ha
         i = (i + 1) & mask;
     if (arena_.size() + value.size() > UINT32_MAX)
         throw std::length_error("QueryGrid: labels beyond 4 GiB");
-    slots_[i] = Slot{tag, uint32_t(line + 1), uint32_t(arena_.size()), uint32_t(value.size())};
+    slots_[i] = Slot{tag, uint32_t(line + 1)};
     if (lines_.size() <= size_t(line))
         lines_.resize(size_t(line) + 1, {0, 0});
     lines_[size_t(line)] = {uint32_t(arena_.size()), uint32_t(value.size())};
@@ -219,7 +274,7 @@ std::optional<int64_t> QueryGrid::count(int col, int row) const
     const Cell *c = cellAt(pc, pr);
     if (!c || !c->counted)
         return std::nullopt;
-    return c->value();
+    return valueOf(*c);
 }
 
 std::string QueryGrid::cell(int col, int row) const
@@ -289,12 +344,12 @@ void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, b
     const int pr = row, pc = col;
     Cell *c = cellFor(pc, pr, true);
     if (!c->counted) {
-        c->add(amount);
+        addAmount(*c, amount);
         if (keepText && text != decimal(amount))
             keptText_[cellKey(pr, pc)] = std::string(text);
         return;
     }
-    c->add(amount);
+    addAmount(*c, amount);
     if (!keptText_.empty())
         keptText_.erase(cellKey(pr, pc));
 }
@@ -305,7 +360,7 @@ void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, 
         return;
     Cell *c = cellFor(col, row, true);
     if (!c->counted) {
-        *c = cell;
+        addCellOf(*c, later, cell);
         if (!later.keptText_.empty()) {
             const auto it = later.keptText_.find(cellKey(laterRow, laterCol));
             if (it != later.keptText_.end())
@@ -314,7 +369,7 @@ void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, 
         return;
     }
     // Two records or more: the count's own text.
-    c->addCell(cell);
+    addCellOf(*c, later, cell);
     if (!keptText_.empty())
         keptText_.erase(cellKey(row, col));
 }
@@ -389,7 +444,7 @@ void QueryGrid::addSubTotals()
     auto take = [&](int pr, int pc, const Cell &c) {
         if (!c.counted || pr < 2 || pr >= subRow_)
             return;
-        const int64_t v = c.value();
+        const int64_t v = valueOf(c);
         rowTotals_[size_t(pr)] = saturatingAdd(*rowTotals_[size_t(pr)], v);
         colTotals_[size_t(pc)] = saturatingAdd(colTotals_[size_t(pc)], v);
     };

@@ -107,17 +107,24 @@ private:
     // which adding them one by one stopped at the limits of the 64-bit range. Its count is the sum put
     // within the bounds; the count of a later cell added to it follows in the same way, so that counts
     // made apart and then added are the counts made in one go.
-    struct Cell {
+    struct WideCell {
         __int128 sum = 0;
         int64_t low = INT64_MIN, high = INT64_MAX;
-        bool counted = false;
         int64_t value() const;
         void add(int64_t amount);
-        void addCell(const Cell &later);
+        void addCell(const WideCell &later);
     };
-    // Open-addressing index of labels by their folded text. Each slot holds the hash's upper half,
-    // the line and where the label's bytes lie in the index's own arena, so that a look-up touches
-    // the slot and the bytes it compares, nothing else.
+    // What nearly every cell holds: amounts of one sign whose sum fits 64 bits, which add to what
+    // follows as the plain sum stopped at the limits of the range (the bounds of the range itself).
+    // Any other cell keeps its whole state in the grid's wideCells_, at index wide.
+    struct Cell {
+        int64_t sum = 0;
+        int32_t wide = -1;
+        bool counted = false;
+    };
+    // Open-addressing index of labels by their folded text. Each slot holds the hash's upper half and
+    // the line, so that a look-up compares bytes (found through the line, in the index's own arena)
+    // only where the tags agree.
     class LabelIndex {
     public:
         int find(std::string_view value, uint64_t hash) const;
@@ -130,8 +137,6 @@ private:
         struct Slot {
             uint32_t tag = 0;
             uint32_t line = 0;   // line + 1; 0 for an empty slot
-            uint32_t offset = 0;
-            uint32_t size = 0;
         };
         void grow();
         std::vector<Slot> slots_;
@@ -151,6 +156,11 @@ private:
     const Cell *cellAt(int pcol, int prow) const;
     void addTo(int col, int row, int64_t amount, std::string_view text, bool keepText);
     void addCellFrom(const QueryGrid &later, int laterCol, int laterRow, const Cell &cell, int col, int row);
+    WideCell wideOf(const Cell &c) const;
+    int64_t valueOf(const Cell &c) const;
+    void keepWide(Cell &c, const WideCell &w);
+    void addAmount(Cell &c, int64_t amount);
+    void addCellOf(Cell &c, const QueryGrid &later, const Cell &laterCell);
 
     bool dense_;
     bool finished_ = false;
@@ -170,6 +180,7 @@ private:
 
     std::vector<Cell> denseCells_;       // one break-down: by physical row
     std::unordered_map<uint64_t, Cell> sparseCells_;   // two: by (physical row << 32 | column)
+    std::vector<WideCell> wideCells_;    // the state of the cells that need more than a sum
     std::unordered_map<uint64_t, std::string> keptText_;   // bytes cells showing their one Bytes text
 
     int subRow_ = -1, subCol_ = -1;      // physical SubTotal row and column once finished

@@ -125,9 +125,10 @@ bool ReportPass::scan(const LogTable &table, const std::function<bool(int64_t)> 
             counting.used[size_t(counting.usedCount++)] = i;
     counting.today = systemToday();
 
-    // One counting thread a processor, at most eight: every thread keeps grids of its own until they
-    // are added, so more threads cost memory that grows with the log's distinct values.
-    const int processors = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // One counting thread a processor. Every thread keeps grids of its own until they are added, so
+    // each costs memory that grows with the log's distinct values (the grids' cells and label indexes
+    // are kept small for that).
+    const int processors = int(std::max(std::thread::hardware_concurrency(), 1u));
     const int threads = threads_ > 0 ? threads_ : processors;
     const bool threaded = threads > 1 && table.isOpen() && table.count() >= std::max<int64_t>(threadedMinimum_, 2) &&
                           !counting.queries.empty();

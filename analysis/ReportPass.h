@@ -57,7 +57,7 @@ public:
     int64_t recordsCounted() const { return counted_; }
     // The threads that counted in the last scan (1 when the calling thread counted alone).
     int threadsUsed() const { return threadsUsed_; }
-    // At most threads counting threads (0: one a processor, at most eight), for tables of at least minimum visible
+    // At most threads counting threads (0: one a processor), for tables of at least minimum visible
     // records.
     void setThreads(int threads, int64_t minimum = kThreadedMinimum);
     // The same for every pass made from now on in this process (its runs and its tests).

@@ -18,11 +18,11 @@
 // is checked: the table's records, the server's copy gone, the uploaded page and images equal to the
 // written ones, no message shown.
 //
-// On the development machine (Release, offscreen, 1,000,000 lines, load average 4-9): download
-// 0.16-0.19 s, import 0.82-0.93 s, scan 0.20 s (eight counting threads), finishing 0.12-0.14 s, page
-// 0.02-0.03 s, upload 0.03 s, whole 1.40-1.55 s; longest pause 45-49 ms; peak memory 97-102 MiB (77 MiB
-// after the first quarter, 107 MiB for 2,000,000 lines: the counting threads' grids grow with the
-// distinct values of the log). Under a load average of 20 and more the creation of the new table and
+// On the development machine (Release, offscreen, 1,000,000 lines, load average 2-5): download
+// 0.15-0.22 s, import 0.82-1.0 s, scan 0.12-0.14 s (fifteen counting threads), finishing 0.13-0.15 s,
+// page 0.02-0.03 s, upload 0.02-0.03 s, whole 1.45-1.60 s; longest pause 45-55 ms; peak memory 91-94 MiB
+// (75-78 MiB after the first quarter, 105 MiB for 2,000,000 lines: the counting threads' grids grow with
+// the distinct values of the log). Under a load average of 20 and more the creation of the new table and
 // the import's commits (their fdatasync) can pause the loop for over 100 ms, and an upload now and then
 // waits a whole second between the server's passive-mode reply and the client's STOR.
 #include <QLabel>

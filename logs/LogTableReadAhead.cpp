@@ -38,7 +38,7 @@ ReadConnection::ReadConnection(const std::string &path, const std::string &sql)
         return;
     }
     sqlite3_busy_timeout(db_, 5000);
-    sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size = -64", nullptr, nullptr, nullptr);
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
         error_ = sqlite3_errmsg(db_);
 }

@@ -119,6 +119,59 @@ TEST_P(GridAddTest, PartsAddedEqualTheWhole)
 INSTANTIATE_TEST_SUITE_P(Grids, GridAddTest, testing::ValuesIn(kAddCases),
                          [](const testing::TestParamInfo<AddCase> &i) { return std::string(i.param.name); });
 
+// The bytes of one cell added one by one stop at the limits of the range at each step: the count is
+// what a running sum stopped at every record gives, counted in one grid or in parts at any split.
+struct LimitCase {
+    const char *name;
+    std::vector<std::string> bytes;
+    int64_t count;
+};
+
+const LimitCase kLimitCases[] = {
+    {"PlainSumOfOneSign", {"5", "7", "0", "11"}, 23},
+    {"PlainSumOfBothSigns", {"5", "-7", "11", "-2"}, 7},
+    {"TopReachedThenLowered", {kMax, "5", "-5"}, INT64_MAX - 5},
+    {"BottomReachedThenRaised", {kMin, "-1", "1"}, INT64_MIN + 1},
+    {"OneSignPastTheTopInSteps", {"9223372036854775000", "800", "-8", "800", "-1"}, INT64_MAX - 1},
+    {"ZeroThenBelowTheBottom", {"0", kMin, "-3", "2"}, INT64_MIN + 2},
+    {"BothLimitsInTurn", {kMax, kMax, kMin, kMin, kMin, "4", kMax}, 3},
+};
+
+class GridLimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(GridLimitTest, CountStopsAtTheLimitsRecordByRecord)
+{
+    const LimitCase &c = GetParam();
+    for (const char *second : {"", "Code"}) {
+        TQueryObject query{queryOn("File", second, 1)};
+        InitializeQuery(query);
+        const auto counted = [&](size_t from, size_t to) {
+            auto grid = newGridFor(query.Query);
+            for (size_t i = from; i < to; ++i) {
+                Rec r;
+                r.values[fFile] = "a";
+                r.values[fCode] = "200";
+                r.values[fBytes] = c.bytes[i];
+                DoQuery(query, *grid, r, 0);
+            }
+            return grid;
+        };
+        const size_t n = c.bytes.size();
+        EXPECT_EQ(counted(0, n)->count(1, 2), c.count) << "one grid, second break-down '" << second << "'";
+        for (size_t a = 0; a <= n; ++a) {
+            for (size_t b = a; b <= n; ++b) {
+                auto grid = counted(0, a);
+                grid->addGrid(*counted(a, b));
+                grid->addGrid(*counted(b, n));
+                EXPECT_EQ(grid->count(1, 2), c.count) << "parts at " << a << " and " << b << ", second '" << second << "'";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, GridLimitTest, testing::ValuesIn(kLimitCases),
+                         [](const testing::TestParamInfo<LimitCase> &i) { return std::string(i.param.name); });
+
 TEST(GridAdd, RefusesGridsBeingFinishedAndOtherBreakDowns)
 {
     QueryGrid one("File", false), two("File", true), finished("File", false);
