@@ -156,6 +156,17 @@ protected:
         r.RemotePassword = "writer-pw";
         return r;
     }
+    // r with its report run after the import and uploaded to the test server's writer account.
+    TLogRecord withReportUpload(TLogRecord r, const std::string &report = "Daily") const
+    {
+        r.AutoRunReport = true;
+        r.AutoReportName = report;
+        r.AutoUpload = true;
+        r.UploadServer = server->host();
+        r.UploadUserName = "writer";
+        r.UploadPassword = "writer-pw";
+        return r;
+    }
     void update(const TLogRecord &r)
     {
         const TLogObject object(r);
@@ -273,13 +284,7 @@ TEST_P(LogUpdateUploads, SendsThePageAndEveryFileUsed)
     window.output.ClearBeforeReport = false;
     window.output.FilesUsedLB.add(home.file("old.jpg"));
     window.output.FilesUsedLB.add(home.file("gone.jpg"));  // passed over
-    TLogRecord r = localLog();
-    r.AutoRunReport = true;
-    r.AutoReportName = "Daily";
-    r.AutoUpload = true;
-    r.UploadServer = server->host();
-    r.UploadUserName = "writer";
-    r.UploadPassword = "writer-pw";
+    TLogRecord r = withReportUpload(localLog());
     r.UploadDirectory = dir;
 
     update(r);
@@ -392,13 +397,7 @@ TEST_F(LogUpdateTest, CancelledReportIsNeverUploaded)
 {
     writeFile(home.file("access.clog"), clogLines(30));
     window.onReportProgress = [this] { window.state.setRunning(false); };
-    TLogRecord r = localLog();
-    r.AutoRunReport = true;
-    r.AutoReportName = "Daily";
-    r.AutoUpload = true;
-    r.UploadServer = server->host();
-    r.UploadUserName = "writer";
-    r.UploadPassword = "writer-pw";
+    TLogRecord r = withReportUpload(localLog());
 
     update(r);
 
@@ -413,14 +412,8 @@ TEST_F(LogUpdateTest, CloseDuringTheReportStopsItAndNothingIsUploaded)
     int due = 0;
     QObject::connect(&window.state, &Session::closeDue, [&] { ++due; });
     window.onReportProgress = [this] { window.state.requestClose(); };
-    TLogRecord r = localLog();
+    TLogRecord r = withReportUpload(localLog());
     r.DeleteCLOGAfterImport = true;
-    r.AutoRunReport = true;
-    r.AutoReportName = "Daily";
-    r.AutoUpload = true;
-    r.UploadServer = server->host();
-    r.UploadUserName = "writer";
-    r.UploadPassword = "writer-pw";
 
     update(r);
     QCoreApplication::processEvents();
@@ -486,13 +479,7 @@ TEST_P(LogUpdateCloseInUpload, AbortsItAndNothingRunsAfter)
         ++due;
         dueInUpdate = inUpdate;
     });
-    TLogRecord r = remoteLog();
-    r.AutoRunReport = true;
-    r.AutoReportName = c.report;
-    r.AutoUpload = true;
-    r.UploadServer = server->host();
-    r.UploadUserName = "writer";
-    r.UploadPassword = "writer-pw";
+    TLogRecord r = withReportUpload(remoteLog(), c.report);
     r.UploadDirectory = "pub/";
     const TLogObject object(r);
 
