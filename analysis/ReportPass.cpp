@@ -46,6 +46,12 @@ struct ReportPass::Counting {
     int usedCount = 0;
     int64_t today = 0;
 
+    // The fields the queries read, from a scanner or a range reader standing on a record.
+    template <class Source> void read(const Source &source, RecordView &view) const
+    {
+        for (int k = 0; k < usedCount; ++k)
+            view.values[size_t(used[size_t(k)])] = source.field(used[size_t(k)]);
+    }
     void count(const RecordView &view, const std::vector<QueryGrid *> &grids) const
     {
         for (size_t q = 0; q < queries.size(); ++q)
@@ -149,8 +155,7 @@ bool ReportPass::scanOnOneThread(const LogTable &table, const Counting &counting
     LogTable::Scanner scanner = table.scan(counting.mask ? counting.mask : 1u);
     RecordView view;
     while (scanner.next()) {
-        for (int k = 0; k < counting.usedCount; ++k)
-            view.values[size_t(counting.used[size_t(k)])] = scanner.field(counting.used[size_t(k)]);
+        counting.read(scanner, view);
         counting.count(view, grids);
         ++counted_;
         if (afterRecord && !afterRecord(counted_))
@@ -205,8 +210,7 @@ bool ReportPass::scanOnThreads(const LogTable &table, const Counting &counting, 
             int64_t counted = 0;
             while (!stop.load(std::memory_order_relaxed) && i < firstFailed.load(std::memory_order_relaxed) &&
                    reader->next()) {
-                for (int k = 0; k < counting.usedCount; ++k)
-                    view.values[size_t(counting.used[size_t(k)])] = reader->field(counting.used[size_t(k)]);
+                counting.read(*reader, view);
                 counting.count(view, part.grids);
                 part.counted.store(++counted, std::memory_order_relaxed);
             }

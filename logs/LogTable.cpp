@@ -603,7 +603,7 @@ LogTable::Scanner LogTable::scan(uint32_t fieldMask) const
         // The workers read the file: everything appended so far must be in it.
         d->commit();
         state->readAhead = std::make_unique<table::ReadAhead>(
-            d->path, state->sql + " WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid", state->maskFields,
+            d->path, state->sql + table::kBlockRange, state->maskFields,
             d->visible.visible(), d->recCount);
         return Scanner(std::move(state));
     }
@@ -647,7 +647,8 @@ LogTable::RangeScan LogTable::scanRanges(uint32_t fieldMask, int parts) const
     source->path = d->path;
     source->sql = "SELECT rowid";
     source->fieldsPerRecord = table::maskColumns(fieldMask, source->sql, source->columnOf);
-    source->sql += " FROM log WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
+    source->sql += " FROM log";
+    source->sql += table::kBlockRange;
     source->visible = visible;
     // Range k begins at the visible record numbered k * count / parts (0-based).
     const int64_t count = visible.count();

@@ -23,6 +23,10 @@ struct sqlite3_stmt;
 
 namespace vantrel::table {
 
+// What a block's statement adds to its select of rowid and the mask's fields from the table: the
+// records numbered from ?1 to before ?2, in order.
+inline constexpr const char *kBlockRange = " WHERE rowid >= ?1 AND rowid < ?2 ORDER BY rowid";
+
 // Scans of tables at least this large are read ahead.
 constexpr int64_t kReadAheadMinimum = 50000;
 
@@ -42,7 +46,7 @@ struct ReadAheadBlock {
 std::string readFailure(const std::string &error);
 
 // A read-only connection of its own on a table file with the scan's statement prepared: sql selects
-// rowid and the fields of the mask for rowid >= ?1 AND rowid < ?2, in rowid order.
+// rowid and the fields of the mask, then kBlockRange.
 class ReadConnection {
 public:
     ReadConnection(const std::string &path, const std::string &sql);
