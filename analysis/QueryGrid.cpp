@@ -343,15 +343,14 @@ void QueryGrid::addTo(int col, int row, int64_t amount, std::string_view text, b
     // While counting, positions are physical lines.
     const int pr = row, pc = col;
     Cell *c = cellFor(pc, pr, true);
-    if (!c->counted) {
-        addAmount(*c, amount);
+    const bool first = !c->counted;
+    addAmount(*c, amount);
+    if (first) {
         if (keepText && text != decimal(amount))
             keptText_[cellKey(pr, pc)] = std::string(text);
-        return;
-    }
-    addAmount(*c, amount);
-    if (!keptText_.empty())
+    } else if (!keptText_.empty()) {
         keptText_.erase(cellKey(pr, pc));
+    }
 }
 
 void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, const Cell &cell, int col, int row)
@@ -359,19 +358,17 @@ void QueryGrid::addCellFrom(const QueryGrid &later, int laterCol, int laterRow, 
     if (!cell.counted)
         return;
     Cell *c = cellFor(col, row, true);
-    if (!c->counted) {
-        addCellOf(*c, later, cell);
+    const bool first = !c->counted;
+    addCellOf(*c, later, cell);
+    if (first) {
         if (!later.keptText_.empty()) {
             const auto it = later.keptText_.find(cellKey(laterRow, laterCol));
             if (it != later.keptText_.end())
                 keptText_[cellKey(row, col)] = it->second;
         }
-        return;
+    } else if (!keptText_.empty()) {
+        keptText_.erase(cellKey(row, col));   // two records or more: the count's own text
     }
-    // Two records or more: the count's own text.
-    addCellOf(*c, later, cell);
-    if (!keptText_.empty())
-        keptText_.erase(cellKey(row, col));
 }
 
 void QueryGrid::addGrid(const QueryGrid &later)
