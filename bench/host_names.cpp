@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,13 +39,6 @@
 using namespace vantrel;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 std::string integrity(const std::string &path)
 {
@@ -137,13 +129,13 @@ int main(int argc, char **argv)
             longestPause = std::max(longestPause, pause);
         });
         wall.restart();
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::processorSeconds();
         sinceTick.start();
         tick.start(5);
         form.ResolveIPAddressesButton->click();
         tick.stop();
         const double seconds = wall.seconds();
-        const double cpu = cpuSeconds() - cpu0;
+        const double cpu = bench::processorSeconds() - cpu0;
         const int64_t records = table.recCount();
         table.close();
 

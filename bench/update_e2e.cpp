@@ -90,14 +90,6 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
 std::string readAll(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -526,12 +518,12 @@ int main(int argc, char **argv)
 
         std::printf("update of a remote log from %s: Clear, Delete, the report \"%s\" of %zu queries, its upload "
                     "into %s; load average %s\n",
-                    host.c_str(), kReportName, bench::eightQueries().size(), kUploadDirectory, loadAverage().c_str());
+                    host.c_str(), kReportName, bench::eightQueries().size(), kUploadDirectory, bench::loadAverage().c_str());
         Timeline timeline(windows, pausesOver);
         const StackSampler sampler(stacksAfter);
         bool ok = update(windows, timeline, quarter, serverRoot, home, lines / 4, "first quarter of the log");
         ok = update(windows, timeline, clog, serverRoot, home, lines, "the whole log") && ok;
-        std::printf("load average %s\n", loadAverage().c_str());
+        std::printf("load average %s\n", bench::loadAverage().c_str());
         status = ok ? 0 : 1;
         form.Table1.close();
         form.hide();
