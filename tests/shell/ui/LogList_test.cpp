@@ -33,6 +33,7 @@
 #include "shell/ui/LogTableModel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
+#include "support/ListRows.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -81,13 +82,7 @@ protected:
         });
     }
 
-    std::vector<std::string> rows()
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < form().LogLB->count(); ++i)
-            out.push_back(latin1Bytes(form().LogLB->item(i)->text()));
-        return out;
-    }
+    std::vector<std::string> rows() { return test::rows(form().LogLB); }
 
     bool buttonsOn()
     {

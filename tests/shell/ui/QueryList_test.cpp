@@ -14,6 +14,7 @@
 #include "analysis/ui/QueryWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Program.h"
+#include "support/ListRows.h"
 #include "support/TestSupport.h"
 
 namespace vantrel {
@@ -58,13 +59,7 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(viewport, &click);
     }
-    std::vector<std::string> shown() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < windows.Form1->AllQueriesLB->count(); ++i)
-            out.push_back(windows.Form1->AllQueriesLB->item(i)->text().toStdString());
-        return out;
-    }
+    std::vector<std::string> shown() const { return test::rows(windows.Form1->AllQueriesLB); }
     std::vector<std::string> defined() const
     {
         std::vector<std::string> out;
